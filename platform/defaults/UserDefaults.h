@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <mutex>
+
+namespace tempello {
+
+// The preferences the user changes outside the camera screen, kept in an INI file
+// below paths::config(). Values are written when the user changes them and read
+// when needed; nothing is cached. Safe to use from any thread. A key never written reads as false or 0.
+class UserDefaults {
+ public:
+  // Preference keys.
+  static constexpr const char* kThreshold = "threshold";      // Int 0..3: capture speed of motion blur
+  static constexpr const char* kBackupOn = "backupOn";        // Bool: keep a copy of every movie
+  static constexpr const char* kSaveEnergyOn = "saveEnergyOn";  // Bool: dim the screen while capturing
+
+  static UserDefaults& standard();
+  explicit UserDefaults(const QString& iniFile);
+
+  bool boolForKey(const char* key) const;
+  int integerForKey(const char* key) const;
+  void setBool(bool value, const char* key);
+  void setInteger(int value, const char* key);
+
+ private:
+  mutable std::mutex mutex_;  // QSettings is not safe to share between threads
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace tempello

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tempello::photos {
+
+// Access to the library, as the user granted it. The values are persisted.
+enum class AuthorizationStatus : int { notDetermined = 0, restricted = 1, denied = 2, authorized = 3, limited = 4 };
+
+enum class MediaType : int { unknown = 0, image = 1, video = 2, audio = 3 };
+
+enum class ContentMode { aspectFit, aspectFill };
+
+// A snapshot of one library item. Two assets are the same item when their
+// local identifiers are equal.
+struct Asset {
+  QString localIdentifier;  // stable for the item's whole life
+  MediaType mediaType = MediaType::video;
+  QDateTime creationDate;
+  double duration = 0;  // seconds
+  bool isFavorite = false;
+
+  friend bool operator==(const Asset& a, const Asset& b) { return a.localIdentifier == b.localIdentifier; }
+};
+
+// An ordered list of assets, newest first.
+class FetchResult {
+ public:
+  FetchResult() = default;
+  explicit FetchResult(std::vector<Asset> assets) : assets_(std::move(assets)) {}
+
+  int count() const { return static_cast<int>(assets_.size()); }
+  const Asset& objectAtIndex(int index) const { return assets_.at(static_cast<std::size_t>(index)); }
+  std::optional<Asset> firstObject() const;
+  std::optional<int> indexOf(const QString& localIdentifier) const;
+  const std::vector<Asset>& objects() const { return assets_; }
+
+ private:
+  std::vector<Asset> assets_;
+};
+
+// How a kept fetch result changed.
+struct ChangeDetails {
+  bool hasIncrementalChanges = true;
+  std::vector<Asset> insertedObjects;       // in the order of the result after the change
+  std::vector<Asset> removedObjects;        // in the order of the result before the change
+  std::optional<std::vector<int>> removedIndexes;  // positions before the change, ascending
+  std::vector<int> insertedIndexes;         // positions after the change, ascending
+  std::vector<Asset> changedObjects;        // kept items whose fields changed (favourite)
+  FetchResult fetchResultAfterChanges;
+};
+
+// One change notice: observers ask it how each result they keep has changed.
+class Change {
+ public:
+  virtual ~Change() = default;
+  // None when the change does not touch what that result lists.
+  virtual std::optional<ChangeDetails> changeDetailsFor(const FetchResult& kept) const = 0;
+};
+
+class ChangeObserver {
+ public:
+  virtual ~ChangeObserver() = default;
+  // Arrives on a worker thread; move to the main queue before touching widgets.
+  virtual void photoLibraryDidChange(const Change& change) = 0;
+};
+
+// Completion of a change: success, and when it failed, what went wrong.
+using ChangeCompletion = std::function<void(bool success, const QString& error)>;
+
+// The video library: movies stored in a folder below the user's Videos folder,
+// indexed in SQLite. Operations may be called from any thread; completions and
+// change notices arrive on worker threads.
+class PhotoLibrary {
+ public:
+  virtual ~PhotoLibrary() = default;
+
+  // The library of this user (below paths::videoLibrary(), index in paths::data()).
+  static PhotoLibrary& shared();
+
+  virtual AuthorizationStatus authorizationStatus() const = 0;
+  // When the status is not yet determined the prompt decides it (and the answer
+  // is persisted); otherwise the handler gets the stored status.
+  virtual void requestAuthorization(std::function<void(AuthorizationStatus)> handler) = 0;
+  // Asks the user for access; returns whether it was granted. Without a prompt,
+  // a request leaves the status not determined.
+  virtual void setAuthorizationPrompt(std::function<bool()> prompt) = 0;
+
+  // Stores a finished movie as a new video, newest of all. moveFile false copies
+  // it and leaves the original where it is.
+  virtual void storeVideo(const std::filesystem::path& file, bool moveFile, ChangeCompletion completion) = 0;
+
+  virtual FetchResult fetchVideos() const = 0;
+  virtual std::optional<Asset> fetchAsset(const QString& localIdentifier) const = 0;
+
+  // Observers are kept for the library's life; they are not owned.
+  virtual void registerChangeObserver(ChangeObserver* observer) = 0;
+
+  // The file that plays the video, or none if it is gone.
+  virtual void requestPlayableFile(const Asset& asset,
+                                   std::function<void(std::optional<std::filesystem::path>)> handler) = 0;
+  // The first frame at the target size (device pixels); a null image if the
+  // video cannot be decoded.
+  virtual void requestThumbnail(const Asset& asset, QSize targetSize, ContentMode mode,
+                                std::function<void(QImage)> handler) = 0;
+
+  virtual void toggleFavorite(const Asset& asset, ChangeCompletion completion) = 0;
+  virtual void deleteAssets(const std::vector<Asset>& assets, ChangeCompletion completion) = 0;
+};
+
+}  // namespace tempello::photos
