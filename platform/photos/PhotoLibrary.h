@@ -75,6 +75,9 @@ class ChangeObserver {
 
 // Completion of a change: success, and when it failed, what went wrong.
 using ChangeCompletion = std::function<void(bool success, const QString& error)>;
+// Completion of storing a movie: the new item, or none and what went wrong. The
+// recorder needs the item to tell the user where the movie went.
+using StoreCompletion = std::function<void(std::optional<Asset> stored, const QString& error)>;
 
 // The video library: movies stored in a folder below the user's Videos folder,
 // indexed in SQLite. Operations may be called from any thread; completions and
@@ -96,7 +99,7 @@ class PhotoLibrary {
 
   // Stores a finished movie as a new video, newest of all. moveFile false copies
   // it and leaves the original where it is.
-  virtual void storeVideo(const std::filesystem::path& file, bool moveFile, ChangeCompletion completion) = 0;
+  virtual void storeVideo(const std::filesystem::path& file, bool moveFile, StoreCompletion completion) = 0;
 
   virtual FetchResult fetchVideos() const = 0;
   virtual std::optional<Asset> fetchAsset(const QString& localIdentifier) const = 0;
