@@ -17,12 +17,20 @@ struct MovieInfo {
   std::string formatName;  // demuxer names, "mov,mp4,m4a,3gp,3g2,mj2"
   int width = 0;
   int height = 0;
-  double rotationDegrees = 0;        // as players apply it; 0 without a display matrix
+  // The turn players give the decoded picture to show it upright, in degrees
+  // clockwise as the viewer sees it, in (-180, 180]; 0 without a display matrix.
+  // It is minus av_display_rotation_get() (which counts counterclockwise), the
+  // way ffmpeg's own autorotation applies it, and equals the angle of the track
+  // transform MovieSettings::rotationDegrees writes. ffprobe prints the
+  // counterclockwise figure: "rotation of -90.00 degrees" here reads as 90.
+  double rotationDegrees = 0;
   std::int64_t frameCount = 0;       // packets counted in the video stream
-  std::vector<double> frameTimes;    // presentation times in seconds, in decode order
+  std::vector<double> frameTimes;    // each packet's presentation time in seconds, ascending
   double durationSeconds = 0;
   std::string colorMatrix;           // "bt709", ...
   std::string colorRange;            // "tv" (limited) or "pc" (full)
+  std::string colorPrimaries;        // "bt709", ...
+  std::string colorTransfer;         // "bt709", ...
 };
 
 // None if the file cannot be opened or has no video stream.
