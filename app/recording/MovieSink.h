@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/model/DeviceOrientation.h"
+#include "app/recording/RecordingOutcome.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/PixelBuffer.h"
+#include "platform/imaging/RenderContext.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tempello {
+
+// Where the recorder's frames go: one movie at a time, finished and stored in
+// the background when a recording ends.
+class MovieSink {
+ public:
+  using OutcomeHandler = std::function<void(RecordingOutcome)>;
+  enum class AppendResult { appended, dropped, failed };
+
+  virtual ~MovieSink() = default;
+
+  // Prepares a new movie of the given size; the previous one, if unfinished, is dropped.
+  virtual void setUp(int width, int height) = 0;
+  virtual bool hasPreparedMovie() const = 0;
+  // A new buffer of the image's size with the image rendered into it; none if
+  // the buffer cannot be made.
+  virtual imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image,
+                                                  const imaging::RenderContext& context) = 0;
+  // Frame `index` is shown at index / 30 s; index 0 starts the movie. A frame the
+  // movie is not ready for is dropped; `failed` means it cannot be written at
+  // all (errorMessage() says why).
+  virtual AppendResult append(std::int64_t index, imaging::PixelBufferPtr buffer) = 0;
+  virtual std::string errorMessage() const = 0;
+  // Hands the current movie over to be finished and stored in the background,
+  // leaving no movie prepared. The handler gets the outcome on a worker thread.
+  virtual void finishAndStore(std::int64_t frames, OutcomeHandler handler) = 0;
+  // Drops the current movie without keeping anything of it.
+  virtual void abandon() = 0;
+  virtual void setCurrentOrientation(DeviceOrientation orientation) = 0;
+};
+
+}  // namespace tempello

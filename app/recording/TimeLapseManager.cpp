@@ -1,0 +1,109 @@
+#include "app/recording/TimeLapseManager.h"
+
+#include "app/recording/MovieStorage.h"
+#include "platform/base/Log.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/media/MovieWriter.h"
+
+#include <future>
+
+namespace tempello {
+
+namespace fs = std::filesystem;
+
+std::string movieFileName(const QDateTime& localTime) {
+  return "HV_" + localTime.toString("dd_MM_yyyy_HH_mm_ss").toStdString() + ".MOV";
+}
+
+int trackRotationDegrees(DeviceOrientation orientation) {
+  switch (orientation) {
+    case DeviceOrientation::landscapeLeft: return -90;
+    case DeviceOrientation::landscapeRight: return 90;
+    default: return 0;
+  }
+}
+
+TimeLapseManager::TimeLapseManager(photos::PhotoLibrary& library, UserDefaults& defaults, fs::path documents,
+                                   Clock clock)
+    : library_(library), defaults_(defaults), documents_(std::move(documents)), clock_(std::move(clock)) {}
+
+TimeLapseManager::~TimeLapseManager() = default;
+
+void TimeLapseManager::setUp(int width, int height) {
+  outputMovieURL_ = documents_ / movieFileName(clock_());
+  logLine("Movie file: " + outputMovieURL_.filename().string());
+  media::MovieSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.rotationDegrees = trackRotationDegrees(currentOrientation_);
+  writer_ = std::make_shared<media::MovieWriter>(outputMovieURL_, settings);
+}
+
+imaging::PixelBufferPtr TimeLapseManager::makePixelBuffer(const imaging::Image& image,
+                                                          const imaging::RenderContext& context) {
+  const imaging::Extent extent = image.extent();
+  width_ = extent.width;
+  height_ = extent.height;
+  auto buffer = imaging::PixelBuffer::create(extent.width, extent.height);
+  if (buffer != nullptr) context.render(image, *buffer);
+  return buffer;
+}
+
+MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, imaging::PixelBufferPtr buffer) {
+  if (writer_ == nullptr) return AppendResult::failed;
+  if (index == 0 && !writer_->startWriting()) {
+    logLine("Could not start the movie: " + writer_->errorMessage());
+    return AppendResult::failed;
+  }
+  if (writer_->status() == media::WriterStatus::failed) return AppendResult::failed;
+  if (!writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
+  return writer_->append(std::move(buffer), index) ? AppendResult::appended : AppendResult::dropped;
+}
+
+std::string TimeLapseManager::errorMessage() const {
+  return writer_ != nullptr ? writer_->errorMessage() : "no movie is prepared";
+}
+
+void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handler) {
+  std::shared_ptr<media::MovieWriter> writer = std::move(writer_);
+  writer_ = nullptr;
+  const bool moveFile = !defaults_.boolForKey(UserDefaults::kBackupOn);
+  photos::PhotoLibrary* library = &library_;
+  // Finishing waits for the encoder; it runs on a worker so the main thread and
+  // the next recording go on meanwhile.
+  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler] {
+    RecordingOutcome outcome;
+    outcome.frames = frames;
+    if (writer == nullptr || writer->status() != media::WriterStatus::writing) {
+      outcome.kind = RecordingOutcome::Kind::failed;
+      outcome.message = writer != nullptr ? writer->errorMessage() : "no movie was being written";
+      handler(outcome);
+      return;
+    }
+    std::promise<std::pair<bool, std::string>> finished;
+    writer->finishWriting([&finished](bool success, const std::string& error) { finished.set_value({success, error}); });
+    const auto [success, error] = finished.get_future().get();
+    outcome.file = writer->outputFile();
+    if (!success) {
+      outcome.kind = RecordingOutcome::Kind::failed;
+      outcome.message = error;
+      handler(outcome);
+      return;
+    }
+    storeInLibrary(*library, std::move(outcome), moveFile, handler);
+  });
+}
+
+void TimeLapseManager::abandon() {
+  if (writer_ == nullptr) return;
+  const bool started = writer_->status() != media::WriterStatus::prepared;
+  const fs::path file = writer_->outputFile();
+  writer_.reset();
+  if (started) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+}
+
+}  // namespace tempello

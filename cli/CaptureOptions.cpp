@@ -1,0 +1,115 @@
+#include "cli/CaptureOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace tempello::cli {
+
+const char* const kCaptureUsage =
+    "usage: tempello capture [--frames N] [--interval 0.5s|Ns] [--format fullRes|cine4k]\n"
+    "                        [--timer 0|3|10|20] [--scene FILE]\n"
+    "\n"
+    "Records a time-lapse from the camera and stores the movie in the video library.\n"
+    "  --frames N        frames to take, 2 to 6000 (default 30)\n"
+    "  --interval T      time between frames: 0.5s, or 1s to 60s in whole seconds (default 0.5s)\n"
+    "  --format F        fullRes (3024 x 4032) or cine4k (2016 x 3840) (default fullRes)\n"
+    "  --timer S         self-timer before the first frame: 0, 3, 10 or 20 seconds (default 0)\n"
+    "  --scene FILE      replay a video file as the simulated camera's scene\n"
+    "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
+
+namespace {
+
+std::optional<long> wholeNumber(std::string_view text) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+using Setter = std::function<std::optional<std::string>(CaptureOptions&, const std::string&)>;
+
+std::optional<std::string> setFrames(CaptureOptions& options, const std::string& value) {
+  const auto frames = wholeNumber(value);
+  if (!frames || *frames < 2 || *frames > 6000) return "--frames takes a whole number from 2 to 6000, not '" + value + "'";
+  options.plan.nframes = *frames;
+  return std::nullopt;
+}
+
+std::optional<std::string> setInterval(CaptureOptions& options, const std::string& value) {
+  std::string_view number = value;
+  if (number.ends_with('s')) number.remove_suffix(1);
+  if (number == "0.5") {
+    options.plan.delay = 0;
+    return std::nullopt;
+  }
+  const auto seconds = wholeNumber(number);
+  if (!seconds || *seconds < 1 || *seconds > 60) {
+    return "--interval takes 0.5s or a whole number of seconds from 1s to 60s, not '" + value + "'";
+  }
+  options.plan.delay = *seconds;
+  return std::nullopt;
+}
+
+std::optional<std::string> setFormat(CaptureOptions& options, const std::string& value) {
+  if (value == "fullRes") {
+    options.format = VideoFormaSelected::fullRes;
+  } else if (value == "cine4k") {
+    options.format = VideoFormaSelected::cine4k;
+  } else {
+    return "--format takes fullRes or cine4k, not '" + value + "'";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> setTimer(CaptureOptions& options, const std::string& value) {
+  std::string_view number = value;
+  if (number.ends_with('s')) number.remove_suffix(1);
+  const auto seconds = wholeNumber(number);
+  const auto timer = seconds ? timerOptionsFromRaw(static_cast<int>(*seconds)) : std::nullopt;
+  if (!timer) return "--timer takes 0, 3, 10 or 20 (seconds), not '" + value + "'";
+  options.timer = *timer;
+  return std::nullopt;
+}
+
+std::optional<std::string> setScene(CaptureOptions& options, const std::string& value) {
+  if (value.empty()) return "--scene takes the path of a video file";
+  options.sceneFile = value;
+  return std::nullopt;
+}
+
+const std::map<std::string, Setter>& setters() {
+  static const std::map<std::string, Setter> table{
+      {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
+      {"--timer", setTimer},   {"--scene", setScene},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments) {
+  CaptureOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string flag = arguments[i];
+    if (flag == "--help" || flag == "-h") {
+      options.help = true;
+      continue;
+    }
+    std::optional<std::string> value;
+    if (const auto equals = flag.find('='); equals != std::string::npos) {
+      value = flag.substr(equals + 1);
+      flag.resize(equals);
+    }
+    const auto setter = setters().find(flag);
+    if (setter == setters().end()) return UsageError{"unknown option '" + arguments[i] + "'"};
+    if (!value) {
+      if (i + 1 >= arguments.size()) return UsageError{flag + " needs a value"};
+      value = arguments[++i];
+    }
+    if (auto error = setter->second(options, *value)) return UsageError{*error};
+  }
+  return options;
+}
+
+}  // namespace tempello::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/model/CaptureSettings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tempello::cli {
+
+// What `tempello capture` was asked to do.
+struct CaptureOptions {
+  CapturePlan plan;
+  VideoFormaSelected format = VideoFormaSelected::fullRes;
+  TimerOptions timer = TimerOptions::timer0;
+  std::optional<std::filesystem::path> sceneFile;  // a video replayed as the scene
+  bool help = false;
+};
+
+// A flag the command cannot take, with a message that says how to mend it.
+struct UsageError {
+  std::string message;
+};
+
+// Parses the arguments after "capture"; flags take "--flag value" or "--flag=value".
+std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kCaptureUsage;
+
+}  // namespace tempello::cli

@@ -1,0 +1,65 @@
+#include "cli/LibraryCommand.h"
+
+#include "platform/photos/PhotoLibrary.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <future>
+#include <iostream>
+
+namespace tempello::cli {
+
+namespace {
+
+const char* const kLibraryUsage =
+    "usage: tempello library list\n"
+    "\n"
+    "Lists the videos in the video library, newest first: date, duration, favourite, file.\n";
+
+std::string durationText(double seconds) {
+  const int whole = static_cast<int>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+  return text;
+}
+
+std::string playableFile(photos::PhotoLibrary& library, const photos::Asset& asset) {
+  std::promise<std::string> file;
+  library.requestPlayableFile(asset, [&file](std::optional<std::filesystem::path> path) {
+    file.set_value(path ? path->string() : "(file missing)");
+  });
+  return file.get_future().get();
+}
+
+}  // namespace
+
+int runLibrary(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::cout << kLibraryUsage;
+    return 0;
+  }
+  if (arguments.size() != 1 || arguments[0] != "list") {
+    std::cerr << "tempello library: " << (arguments.empty() ? "missing command" : "unknown command '" + arguments[0] + "'")
+              << "\n" << kLibraryUsage;
+    return 2;
+  }
+  int argc = 1;
+  char name[] = "tempello";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
+  const photos::FetchResult videos = library.fetchVideos();
+  if (videos.count() == 0) {
+    std::cerr << "The video library is empty." << std::endl;
+    return 0;
+  }
+  for (const photos::Asset& asset : videos.objects()) {
+    std::cout << asset.creationDate.toString("yyyy-MM-dd HH:mm:ss").toStdString() << "  "
+              << durationText(asset.duration) << "  " << (asset.isFavorite ? "favourite" : "-        ") << "  "
+              << playableFile(library, asset) << "\n";
+  }
+  std::cout << std::flush;
+  return 0;
+}
+
+}  // namespace tempello::cli

@@ -1,0 +1,45 @@
+// tempello: the command line. `tempello capture ...` records a time-lapse
+// headless; `tempello library list` shows the stored videos.
+#include "cli/CaptureCommand.h"
+#include "cli/LibraryCommand.h"
+
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "usage: tempello capture [options]   record a time-lapse and store it (see tempello capture --help)\n"
+    "       tempello library list        list the stored videos, newest first\n";
+
+int capture(const std::vector<std::string>& arguments) {
+  using namespace tempello::cli;
+  auto parsed = parseCaptureOptions(arguments);
+  if (auto* error = std::get_if<UsageError>(&parsed)) {
+    std::cerr << "tempello capture: " << error->message << "\n\n" << kCaptureUsage;
+    return 2;
+  }
+  const auto& options = std::get<CaptureOptions>(parsed);
+  if (options.help) {
+    std::cout << kCaptureUsage;
+    return 0;
+  }
+  return runCapture(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+    (arguments.empty() ? std::cerr : std::cout) << kUsage;
+    return arguments.empty() ? 2 : 0;
+  }
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (arguments[0] == "capture") return capture(rest);
+  if (arguments[0] == "library") return tempello::cli::runLibrary(rest);
+  std::cerr << "tempello: unknown command '" << arguments[0] << "'\n" << kUsage;
+  return 2;
+}

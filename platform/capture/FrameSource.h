@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/capture/Scene.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/imaging/PixelBuffer.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tempello::capture {
+
+// Delivers the pictures of a scene at a steady rate, one frame at a time, on a
+// serial queue: the simulated camera's sensor. A frame that is not drawn in
+// time is skipped, never queued up behind the others.
+class FrameSource {
+ public:
+  using FrameHandler = std::function<void(imaging::PixelBufferPtr frame)>;
+
+  FrameSource(std::unique_ptr<Scene> scene, int width, int height, double framesPerSecond);
+  ~FrameSource();  // stops
+
+  // Frames go to `handler` on `queue`, which must outlive the source.
+  void start(dispatch::DispatchQueue& queue, FrameHandler handler);
+  void stop();
+
+  std::int64_t framesDelivered() const { return delivered_; }
+
+ private:
+  void run(dispatch::DispatchQueue& queue, FrameHandler handler);
+  imaging::PixelBufferPtr freeBuffer();
+
+  std::unique_ptr<Scene> scene_;
+  int width_;
+  int height_;
+  double framesPerSecond_;
+  std::atomic<bool> running_ = false;
+  std::atomic<bool> frameInFlight_ = false;
+  std::atomic<std::int64_t> delivered_ = 0;
+  // Buffers come back to the pool when no image, stack or movie frame refers
+  // to them any more; one still in use is never drawn over.
+  std::vector<imaging::PixelBufferPtr> pool_;
+  std::thread thread_;
+};
+
+}  // namespace tempello::capture

@@ -1,0 +1,107 @@
+#include "platform/capture/VideoFileScene.h"
+
+#include <stdexcept>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tempello::capture {
+
+namespace {
+
+struct FormatCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+}  // namespace
+
+struct VideoFileScene::Decoder {
+  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  std::unique_ptr<AVCodecContext, CodecFreer> codec;
+  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
+  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  int stream = -1;
+  double frameSeconds = 1.0 / 30;  // how long each frame of the file lasts
+  double shownUntil = -1;          // scene time up to which the current frame is shown
+
+  // Decodes the next frame, starting over at the end of the file.
+  bool decodeNext() {
+    for (int attempts = 0; attempts < 2; ++attempts) {
+      for (;;) {
+        const int received = avcodec_receive_frame(codec.get(), frame.get());
+        if (received == 0) return true;
+        if (received == AVERROR_EOF) break;
+        if (received != AVERROR(EAGAIN)) return false;
+        const int read = av_read_frame(format.get(), packet.get());
+        if (read < 0) {
+          avcodec_send_packet(codec.get(), nullptr);  // drain the decoder
+          continue;
+        }
+        if (packet->stream_index == stream) avcodec_send_packet(codec.get(), packet.get());
+        av_packet_unref(packet.get());
+      }
+      av_seek_frame(format.get(), stream, 0, AVSEEK_FLAG_BACKWARD);
+      avcodec_flush_buffers(codec.get());
+    }
+    return false;
+  }
+};
+
+VideoFileScene::VideoFileScene(const std::filesystem::path& file) : decoder_(std::make_unique<Decoder>()) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) {
+    throw std::runtime_error("cannot open the scene video " + file.string());
+  }
+  decoder_->format.reset(format);
+  if (avformat_find_stream_info(format, nullptr) < 0) throw std::runtime_error("cannot read " + file.string());
+  const AVCodec* codec = nullptr;
+  decoder_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (decoder_->stream < 0 || codec == nullptr) throw std::runtime_error(file.string() + " has no video to replay");
+  const AVStream* stream = format->streams[decoder_->stream];
+  decoder_->codec.reset(avcodec_alloc_context3(codec));
+  avcodec_parameters_to_context(decoder_->codec.get(), stream->codecpar);
+  if (avcodec_open2(decoder_->codec.get(), codec, nullptr) < 0) {
+    throw std::runtime_error("cannot decode the video of " + file.string());
+  }
+  const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
+  if (rate.num > 0 && rate.den > 0) decoder_->frameSeconds = av_q2d(av_inv_q(rate));
+  if (!decoder_->decodeNext()) throw std::runtime_error(file.string() + " has no frame that can be decoded");
+  decoder_->shownUntil = decoder_->frameSeconds;
+}
+
+VideoFileScene::~VideoFileScene() = default;
+
+bool VideoFileScene::render(double seconds, imaging::PixelBuffer& frame) {
+  Decoder& d = *decoder_;
+  while (seconds >= d.shownUntil) {
+    if (!d.decodeNext()) return false;
+    d.shownUntil += d.frameSeconds;
+  }
+  const AVFrame* source = d.frame.get();
+  d.scaler.reset(sws_getCachedContext(d.scaler.release(), source->width, source->height,
+                                      static_cast<AVPixelFormat>(source->format), frame.width(), frame.height(),
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (d.scaler == nullptr) return false;
+  std::uint8_t* destination[4] = {frame.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {static_cast<int>(frame.bytesPerRow()), 0, 0, 0};
+  sws_scale(d.scaler.get(), source->data, source->linesize, 0, source->height, destination, strides);
+  return true;
+}
+
+}  // namespace tempello::capture

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/recording/MovieSink.h"
+#include "app/recording/RecordingStatusDelegate.h"
+
+#include <string>
+#include <vector>
+
+namespace tempello::testing {
+
+// A movie sink that remembers what it was asked; finishing completes when the
+// test says so.
+class RecordingSink final : public MovieSink {
+ public:
+  std::vector<std::string>* events;
+  std::vector<std::int64_t> appendedIndexes;
+  int setUps = 0;
+  bool prepared = false;
+  bool refuseBuffers = false;          // makePixelBuffer returns none
+  bool notReady = false;               // appends are dropped
+  bool failOnAppend = false;           // the movie cannot be written
+  std::vector<OutcomeHandler> pendingFinishes;
+
+  explicit RecordingSink(std::vector<std::string>* log) : events(log) {}
+
+  void setUp(int width, int height) override {
+    ++setUps;
+    prepared = true;
+    events->push_back("setUp " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  bool hasPreparedMovie() const override { return prepared; }
+  imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image, const imaging::RenderContext&) override {
+    if (refuseBuffers) return nullptr;
+    return imaging::PixelBuffer::create(image.extent().width, image.extent().height);
+  }
+  AppendResult append(std::int64_t index, imaging::PixelBufferPtr) override {
+    if (failOnAppend) return AppendResult::failed;
+    events->push_back("append " + std::to_string(index));
+    if (notReady) return AppendResult::dropped;
+    appendedIndexes.push_back(index);
+    return AppendResult::appended;
+  }
+  std::string errorMessage() const override { return "disk full"; }
+  void finishAndStore(std::int64_t frames, OutcomeHandler handler) override {
+    prepared = false;
+    events->push_back("finish " + std::to_string(frames));
+    pendingFinishes.push_back(std::move(handler));
+  }
+  void abandon() override {
+    prepared = false;
+    events->push_back("abandon");
+  }
+  void setCurrentOrientation(DeviceOrientation orientation) override {
+    events->push_back("orientation " + std::to_string(static_cast<int>(orientation)));
+  }
+};
+
+// A camera controller that writes down what the recorder told it.
+class RecordingDelegate final : public RecordingStatusDelegate {
+ public:
+  std::vector<std::string>* events;
+  std::vector<RecordingOutcome> outcomes;
+
+  explicit RecordingDelegate(std::vector<std::string>* log) : events(log) {}
+
+  void recordingDidStart() override { events->push_back("didStart"); }
+  void recordingDidStop() override { events->push_back("didStop"); }
+  void recordingProgress(std::int64_t count, std::int64_t total) override {
+    events->push_back("progress " + std::to_string(count) + "/" + std::to_string(total));
+  }
+  void setSlowShutterActive(bool active) override { events->push_back(active ? "stack on" : "stack off"); }
+  void recordingDidFinish(const RecordingOutcome& outcome) override { outcomes.push_back(outcome); }
+};
+
+}  // namespace tempello::testing

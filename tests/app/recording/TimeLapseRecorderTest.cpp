@@ -1,0 +1,222 @@
+#include "app/recording/TimeLapseRecorder.h"
+#include "tests/app/recording/RecorderFakes.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tempello {
+namespace {
+
+using testing::RecordingDelegate;
+using testing::RecordingSink;
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  RecorderTest() {
+    auto owned = std::make_unique<RecordingSink>(&events);
+    sink = owned.get();
+    recorder = std::make_unique<TimeLapseRecorder>(std::move(owned));
+    recorder->setRenderContext(&context);
+    recorder->setDelegate(&delegate);
+    recorder->setVideoFormat(VideoFormaSelected::fullRes);
+    recorder->setCurrentImage(imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8)));
+    events.clear();
+  }
+
+  void startPlan(CapturePlan plan) {
+    recorder->configure(plan);
+    recorder->start();
+  }
+
+  // One 0.1 s tick of whichever timer runs.
+  void tick() {
+    if (recorder->isWaiting()) {
+      recorder->fireTimeLapseTimer();
+    } else if (recorder->isWindowOpen()) {
+      recorder->fireLETimer();
+    }
+  }
+
+  // Ticks until the next frame is appended; returns how many ticks it took.
+  int ticksToNextFrame() {
+    const std::size_t before = sink->appendedIndexes.size();
+    for (int ticks = 1; ticks <= 10000; ++ticks) {
+      tick();
+      if (sink->appendedIndexes.size() > before) return ticks;
+      if (!recorder->isRecording()) return -1;
+    }
+    return -1;
+  }
+
+  std::size_t count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
+
+  std::vector<std::string> events;
+  RecordingSink* sink = nullptr;
+  RecordingDelegate delegate{&events};
+  imaging::RenderContext context;
+  std::unique_ptr<TimeLapseRecorder> recorder;
+};
+
+TEST_F(RecorderTest, StillModeTakesFrameZeroAtStartThenOneAfterEveryWait) {
+  startPlan({.nframes = 30, .delay = 1});
+  EXPECT_EQ(events, (std::vector<std::string>{"didStart", "append 0", "progress 1/30"}));
+  for (int frame = 1; frame < 30; ++frame) ASSERT_EQ(ticksToNextFrame(), 10) << "frame " << frame;
+
+  ASSERT_EQ(sink->appendedIndexes.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(sink->appendedIndexes[i], i);
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(count("progress " + std::to_string(n) + "/30"), 1u) << n;
+  // The last progress report is followed at once by the stop, the hand-over and a fresh movie.
+  const auto last = std::find(events.begin(), events.end(), "progress 30/30");
+  EXPECT_EQ(std::vector<std::string>(last, events.end()),
+            (std::vector<std::string>{"progress 30/30", "didStop", "finish 30", "setUp 3024x4032"}));
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(recorder->isWaiting());
+}
+
+TEST_F(RecorderTest, EveryWaitLastsItsStepIncludingTheFirstOfEachRecording) {
+  const std::pair<std::int64_t, int> waits[] = {{0, 5}, {1, 10}, {3, 30}, {60, 600}};
+  for (auto [delay, ticks] : waits) {
+    SCOPED_TRACE(delay);
+    startPlan({.nframes = 4, .delay = delay});
+    for (int frame = 1; frame < 4; ++frame) EXPECT_EQ(ticksToNextFrame(), ticks);
+    EXPECT_FALSE(recorder->isRecording());
+    sink->appendedIndexes.clear();
+  }
+}
+
+TEST_F(RecorderTest, AStopDuringAWaitLeavesNoPartialCountForTheNextRecording) {
+  startPlan({.nframes = 30, .delay = 2});
+  ASSERT_EQ(ticksToNextFrame(), 20);
+  for (int i = 0; i < 13; ++i) tick();
+  recorder->stop();
+  EXPECT_EQ(recorder->delayTimerCount(), 0);
+  EXPECT_EQ(recorder->runLECount(), 0);
+
+  sink->appendedIndexes.clear();
+  startPlan({.nframes = 30, .delay = 2});
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(ticksToNextFrame(), 20);
+}
+
+TEST_F(RecorderTest, LongExposureOpensAWindowBeforeEveryFrame) {
+  startPlan({.nframes = 3, .delay = 0, .longExposureTime = 3});
+  EXPECT_EQ(events, (std::vector<std::string>{"didStart", "stack on"}));
+  EXPECT_TRUE(recorder->isWindowOpen());
+  EXPECT_EQ(ticksToNextFrame(), 20);  // step 3: a 2 s window
+  EXPECT_EQ(ticksToNextFrame(), 5 + 20);  // 0.5 s wait, then the next window
+  EXPECT_EQ(ticksToNextFrame(), 5 + 20);
+  EXPECT_EQ(events, (std::vector<std::string>{"didStart", "stack on", "append 0", "progress 1/3", "stack off",
+                                              "stack on", "append 1", "progress 2/3", "stack off", "stack on",
+                                              "append 2", "progress 3/3", "stack off", "didStop", "finish 3",
+                                              "setUp 3024x4032"}));
+}
+
+TEST_F(RecorderTest, WindowLengthsFollowTheExposureLabels) {
+  const std::pair<std::int64_t, int> windows[] = {{1, 5}, {2, 10}, {3, 20}, {31, 300}};
+  for (auto [step, ticks] : windows) {
+    SCOPED_TRACE(step);
+    startPlan({.nframes = 2, .delay = 0, .longExposureTime = step});
+    EXPECT_EQ(ticksToNextFrame(), ticks);
+    EXPECT_EQ(ticksToNextFrame(), 5 + ticks);
+    EXPECT_FALSE(recorder->isRecording());
+  }
+}
+
+TEST_F(RecorderTest, StopAfterOneFrameKeepsNothingAndPreparesAFreshMovie) {
+  startPlan({.nframes = 30});
+  recorder->stop();
+  EXPECT_EQ(events, (std::vector<std::string>{"didStart", "append 0", "progress 1/30", "didStop", "abandon",
+                                              "setUp 3024x4032"}));
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].kind, RecordingOutcome::Kind::tooShort);
+  EXPECT_TRUE(sink->hasPreparedMovie());
+}
+
+TEST_F(RecorderTest, AMissingImageOrBufferIsTriedAgainOnTheNextTick) {
+  recorder->setCurrentImage({});
+  startPlan({.nframes = 3, .delay = 1});
+  EXPECT_TRUE(sink->appendedIndexes.empty());
+  tick();
+  EXPECT_TRUE(sink->appendedIndexes.empty());  // still no image: keeps trying
+
+  sink->refuseBuffers = true;
+  recorder->setCurrentImage(imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8)));
+  tick();
+  EXPECT_TRUE(sink->appendedIndexes.empty());
+  sink->refuseBuffers = false;
+  tick();
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(ticksToNextFrame(), 10);  // the wait after it is whole again
+
+  // In a long exposure the window stays open (the stack keeps growing) until a frame is taken.
+  recorder->stop();
+  sink->appendedIndexes.clear();
+  startPlan({.nframes = 3, .delay = 0, .longExposureTime = 1});
+  sink->refuseBuffers = true;
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_TRUE(sink->appendedIndexes.empty());
+  EXPECT_TRUE(recorder->isWindowOpen());
+  sink->refuseBuffers = false;
+  tick();
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
+}
+
+TEST_F(RecorderTest, DroppedFramesAreCountedSoTheMovieKeepsItsTiming) {
+  startPlan({.nframes = 3});
+  EXPECT_EQ(recorder->timeLapseCount(), 1);
+  sink->notReady = true;
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_EQ(count("append 1"), 1u);
+  EXPECT_EQ(recorder->timeLapseCount(), 2);
+  sink->notReady = false;
+  EXPECT_EQ(ticksToNextFrame(), 5);
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0, 2}));
+}
+
+TEST_F(RecorderTest, AMovieThatCannotBeWrittenEndsTheRecordingAndSaysSo) {
+  sink->failOnAppend = true;
+  startPlan({.nframes = 30});
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(count("didStop"), 1u);
+  EXPECT_EQ(count("progress 1/30"), 0u);
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_NE(delegate.outcomes[0].kind, RecordingOutcome::Kind::stored);
+}
+
+TEST_F(RecorderTest, ANewRecordingDoesNotWaitForThePreviousMovieToBeStored) {
+  startPlan({.nframes = 2});
+  ticksToNextFrame();
+  ASSERT_EQ(sink->pendingFinishes.size(), 1u);  // still being finished
+  ASSERT_TRUE(sink->hasPreparedMovie());
+  const int setUpsBefore = sink->setUps;
+
+  sink->appendedIndexes.clear();
+  startPlan({.nframes = 2});
+  EXPECT_EQ(sink->setUps, setUpsBefore);  // the fresh movie prepared at the stop is used
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
+
+  sink->pendingFinishes[0]({RecordingOutcome::Kind::stored, 2, "/library/HV_a.MOV", ""});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].file, "/library/HV_a.MOV");
+  EXPECT_TRUE(recorder->isRecording());
+}
+
+TEST_F(RecorderTest, FormatAndOrientationPrepareAFreshMovie) {
+  recorder->setVideoFormat(VideoFormaSelected::cine4k);
+  recorder->setOrientation(DeviceOrientation::landscapeLeft);
+  EXPECT_EQ(events, (std::vector<std::string>{"setUp 2016x3840", "orientation 3", "setUp 2016x3840"}));
+}
+
+TEST(RecorderPlan, ConfigureCopiesThePlan) {
+  std::vector<std::string> events;
+  TimeLapseRecorder recorder(std::make_unique<RecordingSink>(&events));
+  recorder.configure({.nframes = 60, .delay = 2, .longExposureTime = 0});
+  EXPECT_EQ(recorder.recordingMode(), RecordingMode::stillMode);
+  recorder.configure({.nframes = 60, .delay = 2, .longExposureTime = 4});
+  EXPECT_EQ(recorder.recordingMode(), RecordingMode::longExposure);
+}
+
+}  // namespace
+}  // namespace tempello

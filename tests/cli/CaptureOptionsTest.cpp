@@ -1,0 +1,68 @@
+#include "cli/CaptureOptions.h"
+#include "cli/ProgressLine.h"
+
+#include <gtest/gtest.h>
+
+namespace tempello::cli {
+namespace {
+
+CaptureOptions parsed(std::vector<std::string> arguments) {
+  auto result = parseCaptureOptions(arguments);
+  if (auto* error = std::get_if<UsageError>(&result)) ADD_FAILURE() << error->message;
+  return std::get_if<CaptureOptions>(&result) ? std::get<CaptureOptions>(result) : CaptureOptions{};
+}
+
+TEST(CaptureOptions, DefaultsAreTheDefaultPlanAtFullResolution) {
+  const CaptureOptions options = parsed({});
+  EXPECT_EQ(options.plan, CapturePlan{});
+  EXPECT_EQ(options.format, VideoFormaSelected::fullRes);
+  EXPECT_EQ(options.timer, TimerOptions::timer0);
+  EXPECT_FALSE(options.sceneFile);
+}
+
+TEST(CaptureOptions, FlagsInTheUsersUnits) {
+  const CaptureOptions options =
+      parsed({"--frames", "45", "--interval=12s", "--format", "cine4k", "--timer", "10", "--scene", "clip.mp4"});
+  EXPECT_EQ(options.plan.nframes, 45);
+  EXPECT_EQ(options.plan.delay, 12);
+  EXPECT_EQ(options.format, VideoFormaSelected::cine4k);
+  EXPECT_EQ(options.timer, TimerOptions::timer10);
+  EXPECT_EQ(options.sceneFile, std::filesystem::path("clip.mp4"));
+
+  const std::pair<const char*, std::int64_t> intervals[] = {{"0.5s", 0}, {"0.5", 0}, {"1s", 1}, {"60s", 60}, {"7", 7}};
+  for (auto [text, delay] : intervals) EXPECT_EQ(parsed({"--interval", text}).plan.delay, delay) << text;
+  EXPECT_EQ(parsed({"--frames", "2"}).plan.nframes, 2);
+  EXPECT_EQ(parsed({"--frames", "6000"}).plan.nframes, 6000);
+}
+
+TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--frames", "1"}, "2 to 6000"},
+      {{"--frames", "6001"}, "2 to 6000"},
+      {{"--frames", "ten"}, "2 to 6000"},
+      {{"--frames"}, "needs a value"},
+      {{"--interval", "0s"}, "0.5s or a whole number"},
+      {{"--interval", "61s"}, "0.5s or a whole number"},
+      {{"--interval", "1.5s"}, "0.5s or a whole number"},
+      {{"--format", "8k"}, "fullRes or cine4k"},
+      {{"--timer", "5"}, "0, 3, 10 or 20"},
+      {{"--scene="}, "path of a video file"},
+      {{"--fps", "30"}, "unknown option '--fps'"},
+      {{"capture"}, "unknown option 'capture'"},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    auto result = parseCaptureOptions(arguments);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << arguments[0];
+    EXPECT_NE(std::get<UsageError>(result).message.find(expected), std::string::npos)
+        << std::get<UsageError>(result).message;
+  }
+}
+
+TEST(ProgressLine, ShowsFramesElapsedAndRemainingTime) {
+  EXPECT_EQ(progressLine(12, 30, 6.2, 9.0, 10), "[####------]  12/30 frames  elapsed 00:00:06  left 00:00:09");
+  EXPECT_EQ(progressLine(0, 6000, 0, 3000, 4), "[----]     0/6000 frames  elapsed 00:00:00  left 00:50:00");
+  EXPECT_EQ(progressLine(30, 30, 15, -1, 4), "[####]  30/30 frames  elapsed 00:00:15  left 00:00:00");
+}
+
+}  // namespace
+}  // namespace tempello::cli
