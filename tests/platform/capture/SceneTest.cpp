@@ -1,0 +1,114 @@
+#include "platform/capture/FrameSource.h"
+#include "platform/capture/ProceduralScene.h"
+#include "platform/capture/VideoFileScene.h"
+#include "tests/support/EventLoop.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+namespace tempello::capture {
+namespace {
+
+using imaging::PixelBuffer;
+
+bool samePicture(const PixelBuffer& a, const PixelBuffer& b) {
+  for (int y = 0; y < a.height(); ++y) {
+    if (std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width()) * 4) != 0) return false;
+  }
+  return true;
+}
+
+// Brightness of a pixel, 0..765.
+int brightness(const PixelBuffer& frame, int x, int y) {
+  const std::uint8_t* p = frame.row(y) + x * 4;
+  return p[0] + p[1] + p[2];
+}
+
+TEST(ProceduralScene, SameMomentSamePictureAndThingsMoveOverTime) {
+  ProceduralScene scene;
+  auto a = PixelBuffer::create(300, 400), b = PixelBuffer::create(300, 400), c = PixelBuffer::create(300, 400);
+  ASSERT_TRUE(scene.render(2.0, *a));
+  ASSERT_TRUE(scene.render(2.0, *b));
+  ASSERT_TRUE(scene.render(2.5, *c));
+  EXPECT_TRUE(samePicture(*a, *b));
+  EXPECT_FALSE(samePicture(*a, *c));
+  for (int y = 0; y < 400; ++y) EXPECT_EQ(a->row(y)[3 + 4 * 150], 255) << "opaque";
+  // A dusk sky: brighter towards the horizon than overhead.
+  EXPECT_LT(brightness(*a, 5, 2), brightness(*a, 5, 270));
+}
+
+class VideoSceneTest : public ::testing::Test {
+ protected:
+  // A 2-second clip, 10 frames per second, whose picture changes every frame.
+  std::filesystem::path makeClip() {
+    const QString file = dir.filePath("clip.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "20",
+                            "-c:v", "ffv1", "-y", file});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return file.toStdString();
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(VideoSceneTest, ReplaysTheFileAtItsPaceLoopingAndScaledToTheFrame) {
+  VideoFileScene scene(makeClip());
+  auto first = PixelBuffer::create(128, 96), same = PixelBuffer::create(128, 96), later = PixelBuffer::create(128, 96);
+  ASSERT_TRUE(scene.render(0.0, *first));
+  ASSERT_TRUE(scene.render(0.05, *same));  // still the first frame
+  EXPECT_TRUE(samePicture(*first, *same));
+  ASSERT_TRUE(scene.render(0.55, *later));
+  EXPECT_FALSE(samePicture(*first, *later));
+  auto looped = PixelBuffer::create(128, 96);
+  ASSERT_TRUE(scene.render(2.01, *looped));  // past the end: the clip starts over
+  EXPECT_TRUE(samePicture(*first, *looped));
+}
+
+TEST_F(VideoSceneTest, AFileWithoutVideoIsRefusedWithAMessage) {
+  const std::filesystem::path text = dir.filePath("notes.txt").toStdString();
+  std::ofstream(text) << "not a video";
+  for (const auto& file : {text, std::filesystem::path(dir.filePath("missing.mp4").toStdString())}) {
+    try {
+      VideoFileScene scene(file);
+      ADD_FAILURE() << file << " was accepted";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(FrameSource, DeliversFramesOnTheQueueAndNeverDrawsOverAFrameStillInUse) {
+  dispatch::DispatchQueue queue("videoQueue", dispatch::QoS::userInteractive);
+  std::mutex mutex;
+  std::vector<imaging::PixelBufferPtr> kept;  // every frame stays in use
+  std::set<const PixelBuffer*> distinct;
+  bool onQueue = true;
+  {
+    FrameSource source(std::make_unique<ProceduralScene>(), 32, 24, 200);
+    source.start(queue, [&](imaging::PixelBufferPtr frame) {
+      std::lock_guard lock(mutex);
+      onQueue = onQueue && queue.isCurrent();
+      distinct.insert(frame.get());
+      kept.push_back(std::move(frame));
+    });
+    ASSERT_TRUE(tempello::testing::runEventsUntil([&] {
+      std::lock_guard lock(mutex);
+      return kept.size() >= 10;
+    }));
+    source.stop();
+    EXPECT_EQ(source.framesDelivered(), static_cast<std::int64_t>(kept.size()));
+  }
+  EXPECT_TRUE(onQueue);
+  EXPECT_EQ(distinct.size(), kept.size());
+  for (const auto& frame : kept) EXPECT_EQ(frame->width(), 32);
+}
+
+}  // namespace
+}  // namespace tempello::capture
