@@ -23,7 +23,7 @@ namespace tempello::cli {
 namespace {
 
 // The headless camera's frame rate: enough for every frame of a time-lapse.
-constexpr double kCameraFramesPerSecond = 10;
+constexpr double kCameraFramesPerSecond = 5;
 
 std::unique_ptr<capture::Scene> makeScene(const CaptureOptions& options) {
   if (options.sceneFile) return std::make_unique<capture::VideoFileScene>(*options.sceneFile);

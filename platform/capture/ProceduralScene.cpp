@@ -22,12 +22,12 @@ std::uint32_t packed(Rgb c) {
 
 std::uint32_t* pixelRow(imaging::PixelBuffer& frame, int y) { return reinterpret_cast<std::uint32_t*>(frame.row(y)); }
 
-// Blends `colour` over the pixel with weight `alpha` (0..1).
-void blend(std::uint32_t& pixel, Rgb colour, float alpha) {
-  const float keep = 1.0f - alpha;
-  const Rgb under{static_cast<float>(pixel >> 16 & 0xFF), static_cast<float>(pixel >> 8 & 0xFF),
-                  static_cast<float>(pixel & 0xFF)};
-  pixel = packed({under.r * keep + colour.r * alpha, under.g * keep + colour.g * alpha, under.b * keep + colour.b * alpha});
+// Blends `colour` over the pixel with weight alpha / 256.
+void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
+  const std::uint32_t keep = 256 - alpha;
+  const std::uint32_t redBlue = ((pixel & 0xFF00FFu) * keep + (colour & 0xFF00FFu) * alpha) >> 8 & 0xFF00FFu;
+  const std::uint32_t green = ((pixel & 0x00FF00u) * keep + (colour & 0x00FF00u) * alpha) >> 8 & 0x00FF00u;
+  pixel = 0xFF000000u | redBlue | green;
 }
 
 // A soft round blob: full at the centre, fading to nothing at the radius.
@@ -37,15 +37,22 @@ void drawBlob(imaging::PixelBuffer& frame, float cx, float cy, float rx, float r
   const int x1 = std::min(frame.width() - 1, static_cast<int>(cx + rx));
   const int y0 = std::max(0, static_cast<int>(cy - ry));
   const int y1 = std::min(lastRow, static_cast<int>(cy + ry));
+  const std::uint32_t packedColour = packed(colour);
+  const float scaledOpacity = opacity * 256.0f;
   for (int y = y0; y <= y1; ++y) {
     const float dy = (y - cy) / ry;
+    const float rowRemainder = 1.0f - dy * dy;
+    if (rowRemainder <= 0.0f) continue;
+    // Only the span of this row inside the ellipse.
+    const float halfSpan = rx * std::sqrt(rowRemainder);
+    const int from = std::max(x0, static_cast<int>(std::ceil(cx - halfSpan)));
+    const int to = std::min(x1, static_cast<int>(cx + halfSpan));
     std::uint32_t* row = pixelRow(frame, y);
-    for (int x = x0; x <= x1; ++x) {
-      const float dx = (x - cx) / rx;
-      const float d2 = dx * dx + dy * dy;
-      if (d2 >= 1.0f) continue;
-      const float falloff = 1.0f - d2;
-      blend(row[x], colour, opacity * falloff * falloff);
+    const float inverseRx = 1.0f / rx;
+    for (int x = from; x <= to; ++x) {
+      const float dx = (x - cx) * inverseRx;
+      const float falloff = std::max(0.0f, rowRemainder - dx * dx);
+      blend(row[x], packedColour, static_cast<std::uint32_t>(scaledOpacity * falloff * falloff));
     }
   }
 }
@@ -84,6 +91,23 @@ bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
     for (int part = 0; part < 4; ++part) {
       drawBlob(frame, cx + (part - 1.5f) * size * 0.9f, cy + ((part % 2) ? -0.25f : 0.15f) * size, size * 1.3f,
                size * 0.7f, cloudColour, 0.55f, horizon - 1);
+    }
+  }
+
+  // A skyline on the horizon, with a few lit windows.
+  const std::uint32_t building = packed({16, 16, 22}), window = packed({250, 214, 140});
+  const int blockWidth = std::max(4, static_cast<int>(46 * scale));
+  for (int left = 0, index = 0; left < width; left += blockWidth, ++index) {
+    const std::uint32_t hash = static_cast<std::uint32_t>(index) * 2654435761u;
+    const int top = horizon - static_cast<int>((40 + hash % 140) * scale);
+    const int right = std::min(width, left + blockWidth - static_cast<int>(3 * scale));
+    for (int y = std::max(0, top); y < horizon; ++y) std::fill(pixelRow(frame, y) + left, pixelRow(frame, y) + right, building);
+    const int pane = std::max(1, static_cast<int>(4 * scale));
+    for (int floor = 0, y = top + 2 * pane; y + pane < horizon; ++floor, y += 3 * pane) {
+      for (int x = left + pane; x + pane < right; x += 3 * pane) {
+        if ((hash >> ((floor * 3 + x / pane) % 29)) % 5 != 0) continue;  // most windows are dark
+        for (int row = y; row < y + pane; ++row) std::fill_n(pixelRow(frame, row) + x, pane, window);
+      }
     }
   }
 

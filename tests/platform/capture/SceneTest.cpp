@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -39,8 +40,13 @@ TEST(ProceduralScene, SameMomentSamePictureAndThingsMoveOverTime) {
   EXPECT_TRUE(samePicture(*a, *b));
   EXPECT_FALSE(samePicture(*a, *c));
   for (int y = 0; y < 400; ++y) EXPECT_EQ(a->row(y)[3 + 4 * 150], 255) << "opaque";
-  // A dusk sky: brighter towards the horizon than overhead.
-  EXPECT_LT(brightness(*a, 5, 2), brightness(*a, 5, 270));
+  // A dusk sky: brighter towards the horizon (above the skyline) than overhead.
+  int overhead = 0, nearHorizon = 0;
+  for (int x = 0; x < 300; ++x) {
+    overhead = std::max(overhead, brightness(*a, x, 0));
+    nearHorizon = std::max(nearHorizon, brightness(*a, x, 220));
+  }
+  EXPECT_LT(overhead + 100, nearHorizon);
 }
 
 class VideoSceneTest : public ::testing::Test {
