@@ -4,6 +4,7 @@
 #include "app/recording/TimeLapseRecorder.h"
 #include "cli/InterruptSignal.h"
 #include "cli/ProgressLine.h"
+#include "cli/StartUp.h"
 #include "platform/base/Paths.h"
 #include "platform/capture/FrameSource.h"
 #include "platform/capture/ProceduralScene.h"
@@ -121,6 +122,7 @@ int runCapture(const CaptureOptions& options) {
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
   // Running the capture command is the user's consent to store its movie.
   library.setAuthorizationPrompt([] { return true; });
+  storeInterruptedCaptures(library);
 
   imaging::RenderContext renderContext;
   ConsoleStatus status(options.plan);

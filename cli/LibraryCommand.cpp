@@ -1,5 +1,6 @@
 #include "cli/LibraryCommand.h"
 
+#include "cli/StartUp.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,10 @@ int runLibrary(const std::vector<std::string>& arguments) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
+  // Like a capture, listing the library is the user's consent to store in it
+  // the movies of interrupted captures.
+  library.setAuthorizationPrompt([] { return true; });
+  storeInterruptedCaptures(library);
   const photos::FetchResult videos = library.fetchVideos();
   if (videos.count() == 0) {
     std::cerr << "The video library is empty." << std::endl;

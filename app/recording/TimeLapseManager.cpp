@@ -5,6 +5,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/ProgressMarker.h"
 
 #include <future>
 
@@ -103,6 +104,7 @@ void TimeLapseManager::abandon() {
   if (started) {
     std::error_code ignored;
     fs::remove(file, ignored);
+    fs::remove(media::ProgressMarker::markerOf(file), ignored);
   }
 }
 
