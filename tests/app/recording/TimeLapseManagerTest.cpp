@@ -1,0 +1,188 @@
+#include "app/recording/TimeLapseManager.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/photos/PhotoLibrary.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace tempello {
+namespace {
+
+namespace fs = std::filesystem;
+using photos::AuthorizationStatus;
+
+// A real movie writer and a real video library in a temporary folder, at a
+// small movie size so the encoder is quick.
+class ManagerTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 96;
+
+  ManagerTest() : defaults(dir.filePath("preferences.ini")) {
+    fs::create_directories(documents());
+    library = photos::PhotoLibrary::open({root() / "Videos", root() / "index.sqlite", root() / "thumbnails",
+                                          root() / "authorization"});
+    grantLibrary(true);
+    manager = std::make_unique<TimeLapseManager>(*library, defaults, documents(), [this] { return now; });
+  }
+
+  fs::path root() const { return dir.path().toStdString(); }
+  fs::path documents() const { return root() / "Documents"; }
+  void grantLibrary(bool granted) {
+    library->setAuthorizationPrompt([granted] { return granted; });
+  }
+
+  static imaging::PixelBufferPtr frame(std::uint8_t shade) {
+    auto buffer = imaging::PixelBuffer::create(kWidth, kHeight);
+    std::memset(buffer->data(), shade, buffer->bytesPerRow() * kHeight);
+    return buffer;
+  }
+
+  // Appends frames at the given indices, at the encoder's pace (a full queue
+  // drops a frame, so the same frame is offered again a moment later), then
+  // finishes and stores the movie.
+  RecordingOutcome record(const std::vector<std::int64_t>& indexes) {
+    for (std::int64_t index : indexes) {
+      auto result = MovieSink::AppendResult::dropped;
+      for (int attempt = 0; attempt < 3000 && result == MovieSink::AppendResult::dropped; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        result = manager->append(index, frame(static_cast<std::uint8_t>(index * 7)));
+      }
+      EXPECT_EQ(result, MovieSink::AppendResult::appended) << index;
+    }
+    std::promise<RecordingOutcome> outcome;
+    manager->finishAndStore(static_cast<std::int64_t>(indexes.size()),
+                            [&outcome](RecordingOutcome o) { outcome.set_value(o); });
+    return outcome.get_future().get();
+  }
+
+  static std::vector<std::int64_t> upTo(std::int64_t last) {
+    std::vector<std::int64_t> indexes;
+    for (std::int64_t i = 0; i <= last; ++i) indexes.push_back(i);
+    return indexes;
+  }
+
+  QTemporaryDir dir;
+  UserDefaults defaults;
+  std::unique_ptr<photos::PhotoLibrary> library;
+  QDateTime now = QDateTime(QDate(2024, 12, 31), QTime(23, 59, 7));
+  std::unique_ptr<TimeLapseManager> manager;
+};
+
+TEST(MovieFiles, NamesFollowTheLocalSecond) {
+  EXPECT_EQ(movieFileName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 7))), "HV_31_12_2024_23_59_07.MOV");
+  EXPECT_EQ(movieFileName(QDateTime(QDate(2025, 1, 2), QTime(4, 5, 6))), "HV_02_01_2025_04_05_06.MOV");
+}
+
+TEST(MovieFiles, OnlyLandscapeOrientationsRotateTheTrack) {
+  EXPECT_EQ(trackRotationDegrees(DeviceOrientation::landscapeLeft), -90);
+  EXPECT_EQ(trackRotationDegrees(DeviceOrientation::landscapeRight), 90);
+  for (auto other : {DeviceOrientation::unknown, DeviceOrientation::portrait, DeviceOrientation::portraitUpsideDown,
+                     DeviceOrientation::faceUp, DeviceOrientation::faceDown}) {
+    EXPECT_EQ(trackRotationDegrees(other), 0);
+  }
+}
+
+TEST_F(ManagerTest, ThirtyOneFramesMakeAOneSecondHevcMovieMovedIntoTheLibrary) {
+  manager->setUp(kWidth, kHeight);
+  const fs::path written = manager->outputMovieURL();
+  EXPECT_EQ(written, documents() / "HV_31_12_2024_23_59_07.MOV");
+
+  const RecordingOutcome outcome = record(upTo(30));
+  ASSERT_EQ(outcome.kind, RecordingOutcome::Kind::stored) << outcome.message;
+  EXPECT_EQ(outcome.frames, 31);
+  EXPECT_EQ(outcome.file.parent_path(), root() / "Videos");
+  EXPECT_FALSE(fs::exists(written));  // moved, not copied
+
+  const auto info = media::probeMovie(outcome.file);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->codecName, "hevc");
+  EXPECT_EQ(info->codecTag, "hvc1");
+  EXPECT_EQ(info->width, kWidth);
+  EXPECT_EQ(info->height, kHeight);
+  EXPECT_EQ(info->frameCount, 31);
+  ASSERT_FALSE(info->frameTimes.empty());
+  EXPECT_NEAR(*std::max_element(info->frameTimes.begin(), info->frameTimes.end()), 1.0, 1e-6);
+  EXPECT_EQ(info->rotationDegrees, 0);
+
+  const auto videos = library->fetchVideos();
+  ASSERT_EQ(videos.count(), 1);
+  EXPECT_NEAR(videos.objectAtIndex(0).duration, 31.0 / 30, 0.02);
+}
+
+TEST_F(ManagerTest, WithBackupOnTheFileStaysInTheDocumentsFolder) {
+  defaults.setBool(true, UserDefaults::kBackupOn);
+  manager->setUp(kWidth, kHeight);
+  const fs::path written = manager->outputMovieURL();
+  const RecordingOutcome outcome = record(upTo(2));
+  ASSERT_EQ(outcome.kind, RecordingOutcome::Kind::stored) << outcome.message;
+  EXPECT_TRUE(fs::exists(written));
+  EXPECT_TRUE(fs::exists(outcome.file));
+  EXPECT_NE(outcome.file, written);
+}
+
+TEST_F(ManagerTest, ARefusedLibraryLeavesTheMovieInTheDocumentsFolderAndSaysWhere) {
+  grantLibrary(false);
+  manager->setUp(kWidth, kHeight);
+  const RecordingOutcome outcome = record(upTo(3));
+  ASSERT_EQ(outcome.kind, RecordingOutcome::Kind::notStored);
+  EXPECT_EQ(outcome.file, documents() / "HV_31_12_2024_23_59_07.MOV");
+  EXPECT_TRUE(fs::exists(outcome.file));
+  EXPECT_NE(outcome.message.find(outcome.file.string()), std::string::npos) << outcome.message;
+  EXPECT_EQ(library->fetchVideos().count(), 0);
+}
+
+TEST_F(ManagerTest, TwoMoviesInOneSecondShareTheNameButNeverTheFile) {
+  defaults.setBool(true, UserDefaults::kBackupOn);  // the first file stays where the second wants to go
+  manager->setUp(kWidth, kHeight);
+  const fs::path firstName = manager->outputMovieURL();
+  const RecordingOutcome first = record(upTo(2));
+  manager->setUp(kWidth, kHeight);
+  EXPECT_EQ(manager->outputMovieURL(), firstName);  // same second, same name
+  const RecordingOutcome second = record(upTo(4));
+  ASSERT_EQ(first.kind, RecordingOutcome::Kind::stored);
+  ASSERT_EQ(second.kind, RecordingOutcome::Kind::stored);
+  EXPECT_NE(first.file, second.file);
+  EXPECT_EQ(media::probeMovie(first.file)->frameCount, 3);
+  EXPECT_EQ(media::probeMovie(second.file)->frameCount, 5);
+  EXPECT_EQ(library->fetchVideos().count(), 2);
+}
+
+TEST_F(ManagerTest, LandscapeLeftRotatesTheTrack) {
+  manager->setCurrentOrientation(DeviceOrientation::landscapeLeft);
+  manager->setUp(kWidth, kHeight);
+  const RecordingOutcome outcome = record(upTo(1));
+  ASSERT_EQ(outcome.kind, RecordingOutcome::Kind::stored) << outcome.message;
+  EXPECT_EQ(media::probeMovie(outcome.file)->rotationDegrees, -90);
+}
+
+TEST_F(ManagerTest, AMovieThatCannotBeCreatedIsAFailureNotASilentSuccess) {
+  // A documents "folder" that is a file: nothing can be created in it, whatever the rights.
+  const fs::path notAFolder = root() / "not-a-folder";
+  std::ofstream(notAFolder) << "x";
+  manager = std::make_unique<TimeLapseManager>(*library, defaults, notAFolder);
+  manager->setUp(kWidth, kHeight);
+  EXPECT_EQ(manager->append(0, frame(10)), MovieSink::AppendResult::failed);
+  EXPECT_FALSE(manager->errorMessage().empty());
+  std::promise<RecordingOutcome> outcome;
+  manager->finishAndStore(1, [&outcome](RecordingOutcome o) { outcome.set_value(o); });
+  EXPECT_EQ(outcome.get_future().get().kind, RecordingOutcome::Kind::failed);
+}
+
+TEST_F(ManagerTest, AnAbandonedMovieLeavesNothingBehind) {
+  manager->setUp(kWidth, kHeight);
+  ASSERT_EQ(manager->append(0, frame(10)), MovieSink::AppendResult::appended);
+  manager->abandon();
+  EXPECT_FALSE(manager->hasPreparedMovie());
+  EXPECT_TRUE(fs::is_empty(documents()));
+}
+
+}  // namespace
+}  // namespace tempello

@@ -1,0 +1,149 @@
+// The tempello command line, run as a user runs it.
+#include "platform/media/MovieProbe.h"
+#include "tests/support/EventLoop.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace tempello::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  // Starts tempello with its own TEMPELLO_HOME; standard error is read as it comes.
+  void launch(QProcess& process, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TEMPELLO_HOME", home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(qgetenv("TEMPELLO_BIN_DIR")) + "/tempello", arguments);
+    ASSERT_TRUE(process.waitForStarted());
+  }
+
+  struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+
+  Result run(const QStringList& arguments) {
+    QProcess process;
+    launch(process, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+  }
+
+  // Waits until the process has written `text` to standard error.
+  static bool waitForError(QProcess& process, std::string& seen, const std::string& text) {
+    return tempello::testing::runEventsUntil([&] {
+      process.waitForReadyRead(50);
+      seen += process.readAllStandardError().toStdString();
+      return seen.find(text) != std::string::npos || process.state() == QProcess::NotRunning;
+    }) && seen.find(text) != std::string::npos;
+  }
+
+  fs::path libraryFolder() const { return fs::path(home.path().toStdString()) / "Videos" / "Tempello"; }
+  std::size_t filesIn(const fs::path& folder) const {
+    if (!fs::exists(folder)) return 0;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+
+  QTemporaryDir home;
+};
+
+TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
+  const QStringList cases[] = {
+      {"capture", "--frames", "0"},
+      {"capture", "--interval", "90s"},
+      {"capture", "--format", "square"},
+      {"capture", "--timer", "4"},
+      {"capture", "--speed"},
+      {"record"},
+      {"library", "erase"},
+      {},
+  };
+  for (const QStringList& arguments : cases) {
+    const Result result = run(arguments);
+    EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_NE(result.err.find("usage: tempello"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(filesIn(libraryFolder()), 0u);
+}
+
+TEST_F(CommandLineTest, AnUnusableSceneFileIsRefusedWithAMessage) {
+  const Result result = run({"capture", "--scene", home.filePath("missing.mp4")});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("missing.mp4"), std::string::npos) << result.err;
+}
+
+TEST_F(CommandLineTest, ACaptureIsStoredInTheLibraryAndListed) {
+  const Result result = run({"capture", "--frames", "3", "--interval", "0.5s", "--format", "cine4k"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const fs::path stored = result.out.substr(0, result.out.find('\n'));
+  EXPECT_EQ(stored.parent_path(), libraryFolder());
+  EXPECT_NE(result.err.find("3/3 frames"), std::string::npos) << result.err;
+
+  const auto info = media::probeMovie(stored);
+  ASSERT_TRUE(info) << stored;
+  EXPECT_EQ(info->codecTag, "hvc1");
+  EXPECT_EQ(info->width, 2016);
+  EXPECT_EQ(info->height, 3840);
+  EXPECT_EQ(info->frameCount, 3);
+
+  const Result listing = run({"library", "list"});
+  EXPECT_EQ(listing.exitCode, 0);
+  EXPECT_NE(listing.out.find(stored.string()), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("0:00"), std::string::npos) << listing.out;
+}
+
+TEST_F(CommandLineTest, CtrlCStopsCleanlyAndKeepsTheFramesSoFar) {
+  QProcess process;
+  launch(process, {"capture", "--frames", "600", "--format", "cine4k"});
+  std::string seen;
+  ASSERT_TRUE(waitForError(process, seen, "3/600 frames")) << seen;
+  kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(120000));
+  seen += process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << seen;
+  const std::string out = process.readAllStandardOutput().toStdString();
+  const auto info = media::probeMovie(out.substr(0, out.find('\n')));
+  ASSERT_TRUE(info) << out << seen;
+  EXPECT_GE(info->frameCount, 3);
+  EXPECT_LT(info->frameCount, 600);
+}
+
+TEST_F(CommandLineTest, AKilledCaptureIsRecoveredAndStoredAtTheNextStart) {
+  QProcess process;
+  launch(process, {"capture", "--frames", "600", "--format", "cine4k"});
+  std::string seen;
+  // Frames reach the disk within two seconds; give them three more.
+  ASSERT_TRUE(waitForError(process, seen, "12/600 frames")) << seen;
+  process.kill();  // SIGKILL: no chance to finish anything
+  process.waitForFinished();
+  EXPECT_EQ(filesIn(libraryFolder()), 0u);
+
+  const Result listing = run({"library", "list"});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_NE(listing.err.find("Recovered an interrupted capture"), std::string::npos) << listing.err;
+  ASSERT_EQ(filesIn(libraryFolder()), 1u);
+  const fs::path recovered = fs::directory_iterator(libraryFolder())->path();
+  EXPECT_NE(listing.out.find(recovered.string()), std::string::npos) << listing.out;
+  const auto info = media::probeMovie(recovered);
+  ASSERT_TRUE(info);
+  EXPECT_GE(info->frameCount, 6);
+}
+
+TEST_F(CommandLineTest, AnEmptyLibrarySaysSo) {
+  const Result result = run({"library", "list"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.err.find("The video library is empty."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tempello::cli
