@@ -22,7 +22,7 @@ class mediaProbe : public ::testing::Test {
  protected:
   fs::path makeMovie(const QString& name) {
     const fs::path file = fs::path(folder_.path().toStdString()) / name.toStdString();
-    const QString made = runFfmpeg({"-f", "lavfi", "-i",
+    const QByteArray made = runFfmpeg({"-f", "lavfi", "-i",
                                     "color=c=black:s=64x96:r=30,drawbox=x=0:y=0:w=64:h=48:color=white:t=fill",
                                     "-frames:v", "5", "-c:v", "libx265", "-x265-params", "log-level=error",
                                     "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",

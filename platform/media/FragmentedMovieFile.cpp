@@ -1,0 +1,137 @@
+#include "platform/media/FragmentedMovieFile.h"
+
+#include "platform/media/HevcEncoder.h"
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tempello::media {
+
+namespace {
+
+constexpr int kOutputBufferBytes = 1 << 20;
+
+int writeToFd(void* opaque, uint8_t* bytes, int size) {
+  const int fd = *static_cast<int*>(opaque);
+  int written = 0;
+  while (written < size) {
+    const ssize_t result = ::write(fd, bytes + written, static_cast<size_t>(size - written));
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) return AVERROR(errno);
+    written += static_cast<int>(result);
+  }
+  return size;
+}
+
+int64_t seekFd(void* opaque, int64_t offset, int whence) {
+  const int fd = *static_cast<int*>(opaque);
+  if (whence == AVSEEK_SIZE) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_size : AVERROR(errno);
+  }
+  const off_t position = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+  return position < 0 ? AVERROR(errno) : position;
+}
+
+// The track transform turning the picture `degrees` clockwise (a multiple of
+// 90), shifted so that the turned picture starts at the origin as QuickTime
+// players expect: a point (x, y) goes to (a x + c y + tx, b x + d y + ty).
+void setTrackRotation(int32_t matrix[9], int degrees, int width, int height) {
+  av_display_rotation_set(matrix, degrees);  // a = cos, b = sin, c = -sin, d = cos
+  const int quarterTurns = ((degrees / 90) % 4 + 4) % 4;
+  const int64_t tx[4] = {0, height, width, 0};
+  const int64_t ty[4] = {0, 0, height, width};
+  matrix[6] = static_cast<int32_t>(tx[quarterTurns] * 65536);
+  matrix[7] = static_cast<int32_t>(ty[quarterTurns] * 65536);
+}
+
+}  // namespace
+
+struct FragmentedMovieFile::State {
+  int fd = -1;  // read by the callbacks
+  AVIOContext* io = nullptr;
+  AVFormatContext* format = nullptr;
+  AVStream* stream = nullptr;
+
+  ~State() {
+    if (format) avformat_free_context(format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+
+FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees)
+    : file_(std::move(file)), state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.fd = file_.get();
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBufferBytes));
+  if (!buffer) throw MediaError("out of memory for the movie file");
+  s.io = avio_alloc_context(buffer, kOutputBufferBytes, 1, &s.fd, nullptr, writeToFd, seekFd);
+  if (!s.io) {
+    av_free(buffer);
+    throw MediaError("out of memory for the movie file");
+  }
+  checkOutput(avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr), "cannot start a QuickTime file");
+  s.format->pb = s.io;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+  s.stream = avformat_new_stream(s.format, nullptr);
+  if (!s.stream) throw MediaError("out of memory for the movie file");
+  encoder.copyParametersTo(*s.stream->codecpar);
+  s.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  s.stream->time_base = encoder.timeBase();
+  if (rotationDegrees % 360 != 0) {
+    auto* matrix = reinterpret_cast<int32_t*>(
+        av_stream_new_side_data(s.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+    if (!matrix) throw MediaError("out of memory for the movie file");
+    setTrackRotation(matrix, rotationDegrees, s.stream->codecpar->width, s.stream->codecpar->height);
+  }
+
+  AVDictionary* options = nullptr;
+  // Fragments only when told (flushFragment), after an index without samples.
+  av_dict_set(&options, "movflags", "empty_moov+frag_custom", 0);
+  const int header = avformat_write_header(s.format, &options);
+  av_dict_free(&options);
+  checkOutput(header, "cannot write the movie header");
+  flushFragment();
+}
+
+FragmentedMovieFile::~FragmentedMovieFile() = default;
+
+void FragmentedMovieFile::checkOutput(int result, const char* what) {
+  if (result >= 0 && !(state_->io && state_->io->error < 0)) return;
+  const int code = result < 0 ? result : state_->io->error;
+  throw MediaError(std::string(what) + ": " + avErrorText(code));
+}
+
+void FragmentedMovieFile::write(AVPacket& packet, AVRational timeBase) {
+  av_packet_rescale_ts(&packet, timeBase, state_->stream->time_base);
+  packet.stream_index = state_->stream->index;
+  checkOutput(av_write_frame(state_->format, &packet), "cannot write a frame");
+  ++unflushed_;
+}
+
+void FragmentedMovieFile::flushFragment() {
+  if (unflushed_ > 0) checkOutput(av_write_frame(state_->format, nullptr), "cannot write a fragment");
+  avio_flush(state_->io);
+  checkOutput(0, "cannot write a fragment");
+  syncFile(file_.get());
+  onDisk_ += unflushed_;
+  unflushed_ = 0;
+}
+
+void FragmentedMovieFile::finish() {
+  flushFragment();
+  checkOutput(av_write_trailer(state_->format), "cannot end the movie");
+  avio_flush(state_->io);
+  checkOutput(0, "cannot end the movie");
+  syncFile(file_.get());
+}
+
+}  // namespace tempello::media

@@ -1,0 +1,67 @@
+#include "platform/media/ProgressMarker.h"
+
+#include "platform/media/MediaError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tempello::media {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMarkerSuffix = ".writing";
+
+bool sameFile(int fd, const fs::path& path) {
+  struct stat opened {}, named {};
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+fs::path ProgressMarker::markerOf(const fs::path& movie) {
+  fs::path marker = movie;
+  marker += kMarkerSuffix;
+  return marker;
+}
+
+std::optional<fs::path> ProgressMarker::movieOf(const fs::path& file) {
+  const std::string name = file.filename().string();
+  if (name.size() <= kMarkerSuffix.size() || !name.ends_with(kMarkerSuffix)) return std::nullopt;
+  return file.parent_path() / name.substr(0, name.size() - kMarkerSuffix.size());
+}
+
+ProgressMarker ProgressMarker::create(const fs::path& movie) {
+  const fs::path marker = markerOf(movie);
+  fs::path privateName = marker;
+  privateName += "." + std::to_string(::getpid()) + ".new";
+  UniqueFd fd(::open(privateName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd) throw MediaError("cannot create " + privateName.string() + ": " + errnoText(errno));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(privateName.c_str(), marker.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(privateName.c_str());
+    throw MediaError("cannot mark " + movie.string() + " as being written: " + errnoText(error));
+  }
+  return ProgressMarker(marker, std::move(fd));
+}
+
+std::optional<ProgressMarker> ProgressMarker::claimAbandoned(const fs::path& marker) {
+  UniqueFd fd(::open(marker.c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  // A writer that finished in the meantime has deleted the file we locked.
+  if (!sameFile(fd.get(), marker)) return std::nullopt;
+  return ProgressMarker(marker, std::move(fd));
+}
+
+void ProgressMarker::remove() {
+  if (!lock_) return;
+  ::unlink(path_.c_str());
+  lock_.reset();
+}
+
+}  // namespace tempello::media

@@ -1,0 +1,182 @@
+#include "platform/media/MovieRecovery.h"
+
+#include "platform/media/MovieProbe.h"
+#include "platform/media/MovieWriter.h"
+#include "tests/platform/media/ExternalTools.h"
+#include "tests/platform/media/RecordingPattern.h"
+#include "tests/platform/media/TestFrames.h"
+#include "tests/platform/media/WriterFixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tempello::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path markerOf(const fs::path& movie) { return movie.string() + ".writing"; }
+
+bool isPlain(const fs::path& movie) {
+  const std::string bytes = testing::fileBytes(movie);
+  return bytes.find("moof") == std::string::npos && bytes.find("moov") < bytes.find("mdat");
+}
+
+class mediaRecovery : public testing::WriterFixture {
+ protected:
+  // An interrupted recording of `count` frames: the writer is destroyed unfinished.
+  fs::path abandonedMovie(const std::string& name, int count) {
+    MovieWriter writer(folder() / name, smallSettings());
+    EXPECT_TRUE(writer.startWriting());
+    for (int i = 0; i < count; ++i) {
+      while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
+      EXPECT_TRUE(writer.append(testing::noiseFrame(64, 96, static_cast<std::uint32_t>(i)), i));
+    }
+    return writer.outputFile();
+  }
+
+  // Starts the recording helper; its output is read line by line.
+  static void startHelper(QProcess& helper, const QStringList& arguments) {
+    helper.start(MEDIA_RECORDING_HELPER, arguments);
+    ASSERT_TRUE(helper.waitForStarted());
+  }
+};
+
+TEST_F(mediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
+  const fs::path movie = folder() / "HV_killed.MOV";
+  QProcess helper;
+  startHelper(helper, {"record", QString::fromStdString(movie.string())});
+  long long onDisk = 0;
+  while (onDisk < 10 && helper.waitForReadyRead(60000)) {
+    while (helper.canReadLine()) std::sscanf(helper.readLine().constData(), "on disk %lld", &onDisk);
+  }
+  ASSERT_GE(onDisk, 10);
+
+  // While its writer lives, the movie is not recovery's to touch.
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());
+  EXPECT_TRUE(fs::exists(markerOf(movie)));
+
+  helper.kill();  // SIGKILL: no destructor, no finish
+  ASSERT_TRUE(helper.waitForFinished());
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].file, movie);
+  EXPECT_GE(recovered[0].frameCount, onDisk);
+  EXPECT_FALSE(fs::exists(markerOf(movie)));
+  EXPECT_TRUE(isPlain(movie));
+
+  const auto info = probeMovie(movie);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->frameCount, recovered[0].frameCount);
+  ASSERT_EQ(info->frameTimes.size(), static_cast<std::size_t>(info->frameCount));
+  for (std::size_t n = 0; n < info->frameTimes.size(); ++n) {
+    ASSERT_NEAR(info->frameTimes[n], testing::recordingIndex(static_cast<std::int64_t>(n)) / 30.0, 1e-6) << n;
+  }
+  EXPECT_FALSE(decodeFirstFrame(movie).isNull());
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());  // done once
+}
+
+TEST_F(mediaRecovery, AWriteErrorMakesFinishingFailWithTheReason) {
+  const fs::path movie = folder() / "HV_full.MOV";
+  QProcess helper;
+  startHelper(helper, {"fill", QString::fromStdString(movie.string()), "16384"});
+  ASSERT_TRUE(helper.waitForFinished(60000));
+  const QByteArray said = helper.readAllStandardOutput().trimmed();
+  EXPECT_TRUE(said.startsWith("failure: ")) << said.constData();
+  EXPECT_TRUE(said.contains("File too large")) << said.constData();
+  // The failed recording is left for recovery, like an interrupted one.
+  EXPECT_TRUE(fs::exists(markerOf(movie)));
+  EXPECT_LE(fs::file_size(movie), 16384u);
+}
+
+TEST_F(mediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {
+  const fs::path movie = abandonedMovie("HV_cancelled.MOV", 6);
+  EXPECT_TRUE(fs::exists(markerOf(movie)));
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].frameCount, 6);
+  EXPECT_TRUE(isPlain(movie));
+  EXPECT_EQ(probeMovie(movie)->frameCount, 6);
+}
+
+// A movie cut anywhere keeps its whole frames; one cut into its last frame
+// loses that frame, and fewer than two frames are not worth keeping.
+TEST_F(mediaRecovery, ACutMovieKeepsItsWholeFrames) {
+  const fs::path whole = abandonedMovie("whole.MOV", 8);
+  struct Sample {
+    std::uintmax_t position, size;
+  };
+  std::vector<Sample> samples;
+  const QByteArray listed = testing::runFfprobe({"-select_streams", "v:0", "-show_entries", "packet=pos,size", "-of",
+                                                 "csv=p=0", QString::fromStdString(whole.string())});
+  for (const QByteArray& line : listed.trimmed().split('\n')) {
+    const QList<QByteArray> fields = line.split(',');
+    ASSERT_EQ(fields.size(), 2) << listed.constData();
+    samples.push_back({fields[1].toULongLong(), fields[0].toULongLong()});
+  }
+  ASSERT_EQ(samples.size(), 8u);
+  const auto end = [&](std::size_t i) { return samples[i].position + samples[i].size; };
+  const struct {
+    std::uintmax_t cut;
+    std::int64_t frames;  // 0: removed
+  } cases[] = {{samples[0].position, 0}, {end(0), 0}, {end(1), 2}, {end(2) - 1, 2},
+               {end(2), 3},             {end(5) - 7, 5}, {end(6), 7}, {end(7), 8}};
+  const std::string bytes = testing::fileBytes(whole);
+  fs::remove(whole);
+  fs::remove(markerOf(whole));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const fs::path cut = folder() / ("cut-" + std::to_string(i) + ".MOV");
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(cases[i].cut));
+    std::ofstream{markerOf(cut)};
+  }
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const fs::path cut = folder() / ("cut-" + std::to_string(i) + ".MOV");
+    SCOPED_TRACE(cut.filename().string());
+    const auto found = std::find_if(recovered.begin(), recovered.end(), [&](auto& r) { return r.file == cut; });
+    EXPECT_FALSE(fs::exists(markerOf(cut)));
+    if (cases[i].frames < 2) {
+      EXPECT_EQ(found, recovered.end());
+      EXPECT_FALSE(fs::exists(cut));
+      continue;
+    }
+    ASSERT_NE(found, recovered.end());
+    EXPECT_EQ(found->frameCount, cases[i].frames);
+    const auto info = probeMovie(cut);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frameCount, cases[i].frames);
+    EXPECT_FALSE(decodeFirstFrame(cut).isNull());
+  }
+}
+
+TEST_F(mediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
+  const fs::path finished = writeMovie("HV_done.MOV", smallSettings(), {testing::noiseFrame(64, 96, 1)}, {0, 1, 2});
+  const fs::path unreadable = folder() / "HV_text.MOV";
+  std::ofstream(unreadable) << "not a movie";
+  std::ofstream{markerOf(unreadable)};
+  const fs::path orphanMarker = markerOf(folder() / "HV_gone.MOV");
+  std::ofstream{orphanMarker};
+  MovieWriter live(folder() / "HV_live.MOV", smallSettings());
+  ASSERT_TRUE(live.startWriting());
+  for (std::int64_t i = 0; i < 3; ++i) {
+    while (!live.isReadyForMoreMediaData()) std::this_thread::yield();
+    ASSERT_TRUE(live.append(testing::noiseFrame(64, 96, 2), i));
+  }
+  const std::string finishedBytes = testing::fileBytes(finished);
+
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());
+  EXPECT_EQ(testing::fileBytes(finished), finishedBytes);
+  EXPECT_EQ(testing::fileBytes(unreadable), "not a movie");
+  EXPECT_TRUE(fs::exists(markerOf(unreadable)));
+  EXPECT_TRUE(fs::exists(markerOf(live.outputFile())));
+  EXPECT_FALSE(fs::exists(orphanMarker));
+
+  ASSERT_TRUE(finish(live).success);
+  EXPECT_EQ(probeMovie(live.outputFile())->frameCount, 3);
+  EXPECT_FALSE(fs::exists(markerOf(live.outputFile())));
+}
+
+}  // namespace
+}  // namespace tempello::media

@@ -1,0 +1,84 @@
+// A recording process for the recovery tests, which kill it or limit its
+// file size:
+//   media_recording_helper record <file>
+//     appends 64 x 96 frames (indices 0, 1, 2, 4, 5, 6, 8, ...: every fourth
+//     is skipped) and prints "on disk <n>" whenever more frames reach the disk,
+//     until it is killed (or after 20000 frames).
+//   media_recording_helper fill <file> <max file bytes>
+//     records 100 frames of noise with the file size limited, finishes and
+//     prints "success" or "failure: <message>".
+#include "platform/media/MovieWriter.h"
+#include "tests/platform/media/RecordingPattern.h"
+#include "tests/platform/media/TestFrames.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+using tempello::media::MovieSettings;
+using tempello::media::MovieWriter;
+namespace testing = tempello::media::testing;
+
+namespace {
+
+MovieSettings smallMovie() {
+  MovieSettings settings;
+  settings.width = 64;
+  settings.height = 96;
+  return settings;
+}
+
+void appendWhenReady(MovieWriter& writer, const tempello::imaging::PixelBufferPtr& frame, std::int64_t index) {
+  while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
+  writer.append(frame, index);
+}
+
+int record(const char* file) {
+  MovieWriter writer(file, smallMovie());
+  if (!writer.startWriting()) return EXIT_FAILURE;
+  std::int64_t reported = 0;
+  for (int frame = 0; frame < 20000; ++frame) {
+    appendWhenReady(writer, testing::noiseFrame(64, 96, static_cast<std::uint32_t>(frame)),
+                    testing::recordingIndex(frame));
+    if (writer.framesOnDisk() > reported) {
+      reported = writer.framesOnDisk();
+      std::printf("on disk %lld\n", static_cast<long long>(reported));
+      std::fflush(stdout);
+    }
+  }
+  return EXIT_SUCCESS;
+}
+
+int fill(const char* file, long maxBytes) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+  const rlimit limit{static_cast<rlim_t>(maxBytes), static_cast<rlim_t>(maxBytes)};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return EXIT_FAILURE;
+  MovieWriter writer(file, smallMovie());
+  if (!writer.startWriting()) {
+    std::printf("not started: %s\n", writer.errorMessage().c_str());
+    return EXIT_SUCCESS;
+  }
+  for (int frame = 0; frame < 100; ++frame) {
+    appendWhenReady(writer, testing::noiseFrame(64, 96, static_cast<std::uint32_t>(frame)), frame);
+  }
+  std::promise<std::string> outcome;
+  writer.finishWriting([&outcome](bool success, const std::string& error) {
+    outcome.set_value(success ? "success" : "failure: " + error);
+  });
+  std::printf("%s\n", outcome.get_future().get().c_str());
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "record") == 0) return record(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "fill") == 0) return fill(argv[2], std::atol(argv[3]));
+  std::fprintf(stderr, "usage: %s record <file> | fill <file> <max file bytes>\n", argv[0]);
+  return EXIT_FAILURE;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/imaging/PixelBuffer.h"
+
+#include <QRect>
+#include <QRgb>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tempello::media::testing {
+
+struct ColourArea {
+  QRect area;
+  QRgb colour;
+};
+
+// A BGRA buffer of one colour with the given areas painted over it.
+imaging::PixelBufferPtr paintedFrame(int width, int height, QRgb background, const std::vector<ColourArea>& areas = {});
+// A BGRA buffer of random grey noise, hard to compress.
+imaging::PixelBufferPtr noiseFrame(int width, int height, std::uint32_t seed);
+
+// The bytes of a file, for looking at its boxes.
+std::string fileBytes(const std::filesystem::path& file);
+
+}  // namespace tempello::media::testing

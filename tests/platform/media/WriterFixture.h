@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/media/MovieWriter.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tempello::media::testing {
+
+struct Outcome {
+  bool success = false;
+  std::string error;
+};
+
+// Small movies in a temporary folder.
+class WriterFixture : public ::testing::Test {
+ protected:
+  static MovieSettings smallSettings(int rotationDegrees = 0);
+
+  std::filesystem::path folder() const { return folder_.path().toStdString(); }
+  // Waits for finishWriting's completion.
+  static Outcome finish(MovieWriter& writer);
+  // A finished movie of `frames` (one per index), written with `settings`.
+  std::filesystem::path writeMovie(const std::string& name, const MovieSettings& settings,
+                                   const std::vector<imaging::PixelBufferPtr>& frames,
+                                   const std::vector<std::int64_t>& indices);
+
+ private:
+  QTemporaryDir folder_;
+};
+
+}  // namespace tempello::media::testing
