@@ -52,7 +52,7 @@ struct ChangeDetails {
   bool hasIncrementalChanges = true;
   std::vector<Asset> insertedObjects;       // in the order of the result after the change
   std::vector<Asset> removedObjects;        // in the order of the result before the change
-  std::optional<std::vector<int>> removedIndexes;  // positions before the change, ascending
+  std::optional<std::vector<int>> removedIndexes;  // positions before the change, ascending; absent when none
   std::vector<int> insertedIndexes;         // positions after the change, ascending
   std::vector<Asset> changedObjects;        // kept items whose fields changed (favourite)
   FetchResult fetchResultAfterChanges;
@@ -79,6 +79,18 @@ using ChangeCompletion = std::function<void(bool success, const QString& error)>
 // recorder needs the item to tell the user where the movie went.
 using StoreCompletion = std::function<void(std::optional<Asset> stored, const QString& error)>;
 
+// Where one library keeps its parts. Several library objects, in one process or
+// in several, may share the same locations.
+struct LibraryLocations {
+  std::filesystem::path folder;         // the movies
+  std::filesystem::path index;          // the SQLite index file
+  std::filesystem::path thumbnails;     // cached thumbnails, a folder
+  std::filesystem::path authorization;  // the user's access answer, a file
+
+  // Below paths::videoLibrary(), paths::data(), paths::cache() and paths::config().
+  static LibraryLocations standard();
+};
+
 // The video library: movies stored in a folder below the user's Videos folder,
 // indexed in SQLite. Operations may be called from any thread; completions and
 // change notices arrive on worker threads.
@@ -86,8 +98,11 @@ class PhotoLibrary {
  public:
   virtual ~PhotoLibrary() = default;
 
-  // The library of this user (below paths::videoLibrary(), index in paths::data()).
+  // The library of this user, at the standard locations.
   static PhotoLibrary& shared();
+  // A library object over the given locations. `now` gives the creation date of
+  // stored videos (the system clock when empty).
+  static std::unique_ptr<PhotoLibrary> open(LibraryLocations where, std::function<QDateTime()> now = {});
 
   virtual AuthorizationStatus authorizationStatus() const = 0;
   // When the status is not yet determined the prompt decides it (and the answer
@@ -98,13 +113,17 @@ class PhotoLibrary {
   virtual void setAuthorizationPrompt(std::function<bool()> prompt) = 0;
 
   // Stores a finished movie as a new video, newest of all. moveFile false copies
-  // it and leaves the original where it is.
+  // it and leaves the original where it is. Changes (store, favourite, delete)
+  // need the status authorised or limited, and run in the order they are asked.
   virtual void storeVideo(const std::filesystem::path& file, bool moveFile, StoreCompletion completion) = 0;
 
   virtual FetchResult fetchVideos() const = 0;
   virtual std::optional<Asset> fetchAsset(const QString& localIdentifier) const = 0;
 
-  // Observers are kept for the library's life; they are not owned.
+  // Observers are kept for the library's life; they are not owned. Every change,
+  // also one made by another library object or process over the same index,
+  // brings every observer a notice (changes close together may share one);
+  // notices arrive one at a time, in order.
   virtual void registerChangeObserver(ChangeObserver* observer) = 0;
 
   // The file that plays the video, or none if it is gone.

@@ -1,0 +1,231 @@
+#include "platform/photos/LocalPhotoLibrary.h"
+
+#include "platform/base/Log.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/photos/ChangeDiff.h"
+#include "platform/photos/LibraryFiles.h"
+
+#include <QUuid>
+
+namespace tempello::photos {
+
+namespace fs = std::filesystem;
+using dispatch::asyncGlobal;
+using dispatch::QoS;
+
+namespace {
+
+QString describe(const fs::path& file) { return QString::fromStdString(file.string()); }
+
+void createFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) logLine("photo library: cannot create " + folder.string() + ": " + error.message());
+}
+
+void complete(const ChangeCompletion& completion, const Outcome<>& outcome) {
+  if (!completion) return;
+  asyncGlobal(QoS::userInitiated, [completion, outcome] { completion(outcome.ok(), outcome.error()); });
+}
+
+Failure notAuthorized() { return Failure{QStringLiteral("Tempello has no access to the video library")}; }
+
+// The movie of an indexed item, if its file is still there.
+std::optional<fs::path> movieFile(LibraryStorage& storage, const QString& localIdentifier) {
+  auto found = storage.index.find(localIdentifier);
+  if (!found.ok()) logLine("photo library: " + found.error().toStdString());
+  if (!found.ok() || !found.value()) return std::nullopt;
+  const auto file = fileInFolder(storage.where.folder, found.value()->fileName);
+  if (!file) {
+    logLine("photo library: ignoring a file name outside the library: " + found.value()->fileName.toStdString());
+    return std::nullopt;
+  }
+  std::error_code error;
+  if (!fs::is_regular_file(*file, error)) return std::nullopt;
+  return file;
+}
+
+QImage makeThumbnail(LibraryStorage& storage, const QString& localIdentifier, QSize target, ContentMode mode) {
+  if (QImage cached = storage.thumbnails.find(localIdentifier, target, mode); !cached.isNull()) return cached;
+  const auto file = movieFile(storage, localIdentifier);
+  if (!file) return {};
+  const auto info = media::probeMovie(*file);
+  const QImage frame = media::decodeFirstFrame(*file);
+  if (!info || frame.isNull()) return {};
+  QImage thumbnail = fitToTarget(uprightFrame(frame, info->rotationDegrees), target, mode);
+  storage.thumbnails.store(localIdentifier, target, mode, thumbnail);
+  // A delete that ran meanwhile has already cleared the cache: clear it again.
+  if (auto still = storage.index.find(localIdentifier); still.ok() && !still.value())
+    storage.thumbnails.forget(localIdentifier);
+  return thumbnail;
+}
+
+}  // namespace
+
+LibraryStorage::LibraryStorage(LibraryLocations locations)
+    : where(std::move(locations)),
+      index(where.index),
+      thumbnails(where.thumbnails),
+      authorization(where.authorization) {}
+
+LocalPhotoLibrary::LocalPhotoLibrary(LibraryLocations where, std::function<QDateTime()> now)
+    : now_(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); }) {
+  for (const fs::path& folder : {where.folder, where.index.parent_path(), where.thumbnails,
+                                 where.authorization.parent_path()})
+    createFolder(folder);
+  storage_ = std::make_shared<LibraryStorage>(std::move(where));
+  watcher_ = std::make_unique<FileWatcher>(AssetIndex::signalFileOf(storage_->where.index), [this] {
+    if (storage_->index.changedElsewhere()) postChangeNotice();
+  });
+}
+
+LocalPhotoLibrary::~LocalPhotoLibrary() = default;
+
+AuthorizationStatus LocalPhotoLibrary::authorizationStatus() const { return storage_->authorization.status(); }
+
+void LocalPhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)> handler) {
+  asyncGlobal(QoS::userInitiated, [storage = storage_, handler = std::move(handler)] {
+    const AuthorizationStatus status = storage->authorization.request();
+    if (handler) handler(status);
+  });
+}
+
+void LocalPhotoLibrary::setAuthorizationPrompt(std::function<bool()> prompt) {
+  storage_->authorization.setPrompt(std::move(prompt));
+}
+
+void LocalPhotoLibrary::storeVideo(const fs::path& file, bool moveFile, StoreCompletion completion) {
+  changes_.async([this, file, moveFile, completion = std::move(completion)] {
+    const Outcome<Asset> stored = store(file, moveFile);
+    if (stored.ok())
+      postChangeNotice();
+    else
+      logLine("photo library: not stored: " + stored.error().toStdString());
+    if (!completion) return;
+    asyncGlobal(QoS::userInitiated, [completion, stored] {
+      completion(stored.ok() ? std::optional(stored.value()) : std::nullopt, stored.error());
+    });
+  });
+}
+
+Outcome<Asset> LocalPhotoLibrary::store(const fs::path& file, bool moveFile) {
+  if (!storage_->authorization.allowsChanges()) return notAuthorized();
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return Failure{QStringLiteral("no movie file at %1").arg(describe(file))};
+  const auto info = media::probeMovie(file);
+  if (!info) return Failure{QStringLiteral("not a movie Tempello can read: %1").arg(describe(file))};
+
+  auto placed = PlacedFile::place(file, storage_->where.folder, moveFile);
+  if (!placed.ok()) return Failure{placed.error()};
+  Asset asset;
+  asset.localIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  asset.mediaType = MediaType::video;
+  asset.creationDate = QDateTime::fromMSecsSinceEpoch(now_().toMSecsSinceEpoch(), Qt::UTC);
+  asset.duration = info->durationSeconds;
+  // Without its row the placed file is taken out again when `placed` goes.
+  if (auto indexed = storage_->index.insert({asset, placed.value().fileName()}); !indexed.ok())
+    return Failure{QStringLiteral("cannot index the movie: %1").arg(indexed.error())};
+  placed.value().commit();
+  return asset;
+}
+
+FetchResult LocalPhotoLibrary::fetchVideos() const {
+  auto videos = storage_->index.videosNewestFirst();
+  if (!videos.ok()) {
+    logLine("photo library: " + videos.error().toStdString());
+    return {};
+  }
+  return FetchResult(std::move(videos.value()));
+}
+
+std::optional<Asset> LocalPhotoLibrary::fetchAsset(const QString& localIdentifier) const {
+  auto found = storage_->index.find(localIdentifier);
+  if (!found.ok()) logLine("photo library: " + found.error().toStdString());
+  if (!found.ok() || !found.value()) return std::nullopt;
+  return found.value()->asset;
+}
+
+void LocalPhotoLibrary::registerChangeObserver(ChangeObserver* observer) {
+  std::lock_guard lock(observersMutex_);
+  observers_.push_back(observer);
+}
+
+void LocalPhotoLibrary::requestPlayableFile(const Asset& asset,
+                                            std::function<void(std::optional<fs::path>)> handler) {
+  asyncGlobal(QoS::userInitiated, [storage = storage_, id = asset.localIdentifier, handler = std::move(handler)] {
+    if (handler) handler(movieFile(*storage, id));
+  });
+}
+
+void LocalPhotoLibrary::requestThumbnail(const Asset& asset, QSize targetSize, ContentMode mode,
+                                         std::function<void(QImage)> handler) {
+  asyncGlobal(QoS::userInitiated,
+              [storage = storage_, id = asset.localIdentifier, targetSize, mode, handler = std::move(handler)] {
+                if (handler) handler(makeThumbnail(*storage, id, targetSize, mode));
+              });
+}
+
+void LocalPhotoLibrary::toggleFavorite(const Asset& asset, ChangeCompletion completion) {
+  changes_.async([this, id = asset.localIdentifier, completion = std::move(completion)] {
+    const Outcome<> flipped = flipFavorite(id);
+    if (flipped.ok()) postChangeNotice();
+    complete(completion, flipped);
+  });
+}
+
+Outcome<> LocalPhotoLibrary::flipFavorite(const QString& localIdentifier) {
+  if (!storage_->authorization.allowsChanges()) return notAuthorized();
+  auto flipped = storage_->index.toggleFavorite(localIdentifier);
+  if (!flipped.ok()) return Failure{flipped.error()};
+  if (!flipped.value()) return Failure{QStringLiteral("the video is no longer in the library")};
+  return success();
+}
+
+void LocalPhotoLibrary::deleteAssets(const std::vector<Asset>& assets, ChangeCompletion completion) {
+  changes_.async([this, assets, completion = std::move(completion)] {
+    const Outcome<std::size_t> removed = remove(assets);
+    if (removed.ok() && removed.value() > 0) postChangeNotice();
+    complete(completion, removed.ok() ? success() : Outcome<>(Failure{removed.error()}));
+  });
+}
+
+Outcome<std::size_t> LocalPhotoLibrary::remove(const std::vector<Asset>& assets) {
+  if (!storage_->authorization.allowsChanges()) return notAuthorized();
+  std::vector<QString> identifiers;
+  for (const Asset& asset : assets) identifiers.push_back(asset.localIdentifier);
+  auto removed = storage_->index.remove(identifiers);
+  if (!removed.ok()) return Failure{removed.error()};
+  for (const IndexedAsset& item : removed.value()) {
+    storage_->thumbnails.forget(item.asset.localIdentifier);
+    const auto file = fileInFolder(storage_->where.folder, item.fileName);
+    if (!file) {
+      logLine("photo library: not deleting a file outside the library: " + item.fileName.toStdString());
+      continue;
+    }
+    std::error_code error;
+    fs::remove(*file, error);  // a file already gone is no error
+    if (error) logLine("photo library: cannot delete " + file->string() + ": " + error.message());
+  }
+  return removed.value().size();
+}
+
+void LocalPhotoLibrary::postChangeNotice() {
+  notices_.async([this] { deliverChangeNotice(); });
+}
+
+void LocalPhotoLibrary::deliverChangeNotice() {
+  auto videos = storage_->index.videosNewestFirst();
+  if (!videos.ok()) {
+    logLine("photo library: no change notice: " + videos.error().toStdString());
+    return;
+  }
+  const SnapshotChange change(FetchResult(std::move(videos.value())));
+  std::vector<ChangeObserver*> observers;
+  {
+    std::lock_guard lock(observersMutex_);
+    observers = observers_;
+  }
+  for (ChangeObserver* observer : observers) observer->photoLibraryDidChange(change);
+}
+
+}  // namespace tempello::photos
