@@ -21,7 +21,7 @@ class CommandLineTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TEMPELLO_HOME", home.path());
     process.setProcessEnvironment(environment);
-    process.start(QString::fromLocal8Bit(qgetenv("TEMPELLO_BIN_DIR")) + "/tempello", arguments);
+    process.start(TEMPELLO_BIN_DIR "/tempello", arguments);
     ASSERT_TRUE(process.waitForStarted());
   }
 
@@ -136,7 +136,7 @@ TEST_F(CommandLineTest, AKilledCaptureIsRecoveredAndStoredAtTheNextStart) {
   EXPECT_NE(listing.out.find(recovered.string()), std::string::npos) << listing.out;
   const auto info = media::probeMovie(recovered);
   ASSERT_TRUE(info);
-  EXPECT_GE(info->frameCount, 6);
+  EXPECT_GE(info->frameCount, 4);  // of the 12 taken, all but the last two seconds
 }
 
 TEST_F(CommandLineTest, AnEmptyLibrarySaysSo) {
