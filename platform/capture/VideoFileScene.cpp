@@ -1,41 +1,17 @@
 #include "platform/capture/VideoFileScene.h"
 
-#include <stdexcept>
+#include "platform/media/FfmpegHandles.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include <stdexcept>
 
 namespace tempello::capture {
 
-namespace {
-
-struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFreer {
-  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
-}  // namespace
-
 struct VideoFileScene::Decoder {
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
-  std::unique_ptr<AVCodecContext, CodecFreer> codec;
-  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  media::InputFormat format;
+  media::CodecContext codec;
+  media::Frame frame{av_frame_alloc()};
+  media::Packet packet{av_packet_alloc()};
+  media::Scaler scaler;
   int stream = -1;
   double frameSeconds = 1.0 / 30;  // how long each frame of the file lasts
   double shownUntil = -1;          // scene time up to which the current frame is shown
@@ -64,12 +40,10 @@ struct VideoFileScene::Decoder {
 };
 
 VideoFileScene::VideoFileScene(const std::filesystem::path& file) : decoder_(std::make_unique<Decoder>()) {
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) {
-    throw std::runtime_error("cannot open the scene video " + file.string());
-  }
-  decoder_->format.reset(format);
-  if (avformat_find_stream_info(format, nullptr) < 0) throw std::runtime_error("cannot read " + file.string());
+  std::string error;
+  decoder_->format = media::openInput(file.string(), &error);
+  if (decoder_->format == nullptr) throw std::runtime_error("cannot open the scene video " + file.string() + ": " + error);
+  AVFormatContext* format = decoder_->format.get();
   const AVCodec* codec = nullptr;
   decoder_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (decoder_->stream < 0 || codec == nullptr) throw std::runtime_error(file.string() + " has no video to replay");
