@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// Row loops of the 16-bit kernels, in two versions with the same results: F16C
+// instructions where the processor has them, plain C++ elsewhere. A kernel
+// picks the version once per band (see CodePath.h).
+namespace tempello::kernels {
+
+struct HalfRows {
+  // B, G, R, A bytes to R, G, B, A half floats in 0..1.
+  void (*fromBgra)(const std::uint8_t* bgra, std::uint16_t* rgba, int pixels);
+  // out = stack + (frame - stack) * share, rounded once to half.
+  void (*runningAverage)(const std::uint16_t* stack, const std::uint16_t* frame, std::uint16_t* out, int halves,
+                         float share);
+};
+
+extern const HalfRows kPortableHalfRows;
+#if defined(__x86_64__) || defined(__i386__)
+extern const HalfRows kF16cHalfRows;
+#endif
+
+}  // namespace tempello::kernels

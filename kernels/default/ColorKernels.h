@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/compute/KernelAbi.h"
+
+#include <array>
+#include <cstdint>
+
+// The colour kernels of the "default" library: one BGRA8 row at a time, inputs
+// and output at the same positions. Called with fewer inputs than they read,
+// they write nothing.
+namespace tempello::kernels {
+
+// A pixel is a highlight when its brightest colour channel reaches this (95 %).
+inline constexpr std::uint8_t kHighlightLevel = 242;
+
+// Inputs (stripe image, input image). Highlights show the stripe pixel laid
+// over the input with the stripe's own alpha:
+//   out = (stripe * a + input * (255 - a)) / 255, rounded, alpha kept from the input;
+// everything else is the input unchanged.
+void stripesHighlight(const std::uint8_t* const* inputs, std::int32_t inputCount, const float* scalars,
+                      std::int32_t scalarCount, std::uint8_t* output, std::int32_t count, std::int32_t x,
+                      std::int32_t y);
+
+// The line image marks an edge where its brightest colour channel reaches this.
+inline constexpr std::uint8_t kEdgeLevel = 128;
+
+// Peaking colours by id, as B, G, R, A: 0 white, 1 red, 2 yellow, 3 blue, 4 green.
+// An id outside the table (or none given) means red.
+inline constexpr int kDefaultPeakingColor = 1;
+inline constexpr std::array<std::array<std::uint8_t, 4>, 5> kPeakingColors{{
+    {255, 255, 255, 255},
+    {0, 0, 255, 255},
+    {0, 255, 255, 255},
+    {255, 0, 0, 255},
+    {0, 255, 0, 255},
+}};
+
+// Inputs (line image, input image), scalar 0 the colour id. Edges take the
+// peaking colour, opaque; everything else is the input unchanged.
+void focusPeakingOverlay(const std::uint8_t* const* inputs, std::int32_t inputCount, const float* scalars,
+                         std::int32_t scalarCount, std::uint8_t* output, std::int32_t count, std::int32_t x,
+                         std::int32_t y);
+
+}  // namespace tempello::kernels
