@@ -1,5 +1,7 @@
 #include "cli/CaptureCommand.h"
 
+#include "app/recording/HVMetalManager.h"
+#include "app/recording/LongExposureStep.h"
 #include "app/recording/TimeLapseManager.h"
 #include "app/recording/TimeLapseRecorder.h"
 #include "cli/InterruptSignal.h"
@@ -28,14 +30,14 @@ constexpr double kCameraFramesPerSecond = 5;
 
 std::unique_ptr<capture::Scene> makeScene(const CaptureOptions& options) {
   if (options.sceneFile) return std::make_unique<capture::VideoFileScene>(*options.sceneFile);
-  return std::make_unique<capture::ProceduralScene>();
+  return std::make_unique<capture::ProceduralScene>(1.0 / kCameraFramesPerSecond);
 }
 
 // Shows the recording's progress on the terminal and ends the run with its outcome.
 class ConsoleStatus final : public RecordingStatusDelegate {
  public:
-  explicit ConsoleStatus(const CapturePlan& plan)
-      : plan_(plan), secondsPerFrame_(captureDurationSeconds(plan) / static_cast<double>(plan.nframes)),
+  ConsoleStatus(const CapturePlan& plan, LongExposureStep& longExposure)
+      : plan_(plan), longExposure_(longExposure), secondsPerFrame_(captureDurationSeconds(plan) / static_cast<double>(plan.nframes)),
         interactive_(isatty(STDERR_FILENO) != 0) {}
 
   int exitStatus() const { return exitStatus_; }
@@ -45,11 +47,12 @@ class ConsoleStatus final : public RecordingStatusDelegate {
     show(0);
   }
   void recordingDidStop() override {
+    longExposure_.setSlowShutterActive(false);
     if (interactive_) std::cerr << '\n';
     std::cerr << "Finishing the movie..." << std::endl;
   }
   void recordingProgress(std::int64_t count, std::int64_t) override { show(count); }
-  void setSlowShutterActive(bool) override {}
+  void setSlowShutterActive(bool active) override { longExposure_.setSlowShutterActive(active); }
 
   void recordingDidFinish(const RecordingOutcome& outcome) override {
     switch (outcome.kind) {
@@ -87,6 +90,7 @@ class ConsoleStatus final : public RecordingStatusDelegate {
   }
 
   CapturePlan plan_;
+  LongExposureStep& longExposure_;
   double secondsPerFrame_;
   bool interactive_;
   QElapsedTimer clock_;
@@ -124,8 +128,16 @@ int runCapture(const CaptureOptions& options) {
   library.setAuthorizationPrompt([] { return true; });
   storeInterruptedCaptures(library);
 
+  HVMetalManager stacking;
+  stacking.prepare();
+  const std::optional<int> speedForRun = options.captureSpeed;
+  LongExposureStep longExposure(stacking, [speedForRun] {
+    return speedForRun.value_or(UserDefaults::standard().integerForKey(UserDefaults::kThreshold));
+  });
+  longExposure.setSlowShutterMode(options.plan.slowShutterMode);
+
   imaging::RenderContext renderContext;
-  ConsoleStatus status(options.plan);
+  ConsoleStatus status(options.plan, longExposure);
   TimeLapseRecorder recorder(
       std::make_unique<TimeLapseManager>(library, UserDefaults::standard(), paths::documents()));
   recorder.setRenderContext(&renderContext);
@@ -136,8 +148,8 @@ int runCapture(const CaptureOptions& options) {
   const auto [width, height] = movieSize(options.format);
   dispatch::DispatchQueue videoQueue("videoQueue", dispatch::QoS::userInteractive);
   capture::FrameSource camera(std::move(scene), width, height, kCameraFramesPerSecond);
-  camera.start(videoQueue, [&recorder](imaging::PixelBufferPtr frame) {
-    recorder.setCurrentImage(imaging::Image::fromPixelBuffer(std::move(frame)));
+  camera.start(videoQueue, [&recorder, &longExposure](imaging::PixelBufferPtr frame) {
+    if (auto image = longExposure.process(frame)) recorder.setCurrentImage(std::move(*image));
   });
 
   InterruptSignal interrupt([&recorder] {

@@ -8,13 +8,20 @@ namespace tempello::cli {
 
 const char* const kCaptureUsage =
     "usage: tempello capture [--frames N] [--interval 0.5s|Ns] [--format fullRes|cine4k]\n"
-    "                        [--timer 0|3|10|20] [--scene FILE]\n"
+    "                        [--timer 0|3|10|20] [--exposure 0.5s|Ns] [--effect motionBlur|lightTrails]\n"
+    "                        [--speed unlimited|veryFast|fast|normal] [--scene FILE]\n"
     "\n"
     "Records a time-lapse from the camera and stores the movie in the video library.\n"
     "  --frames N        frames to take, 2 to 6000 (default 30)\n"
     "  --interval T      time between frames: 0.5s, or 1s to 60s in whole seconds (default 0.5s)\n"
     "  --format F        fullRes (3024 x 4032) or cine4k (2016 x 3840) (default fullRes)\n"
     "  --timer S         self-timer before the first frame: 0, 3, 10 or 20 seconds (default 0)\n"
+    "  --exposure T      make every frame a long exposure of 0.5s, or 1s to 30s in whole seconds\n"
+    "                    (default off)\n"
+    "  --effect E        long-exposure effect: motionBlur (averaged) or lightTrails (brightest)\n"
+    "                    (default motionBlur)\n"
+    "  --speed S         how quickly motion blur forgets: unlimited (the whole exposure), veryFast,\n"
+    "                    fast or normal (default: the saved preference)\n"
     "  --scene FILE      replay a video file as the simulated camera's scene\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
@@ -36,17 +43,18 @@ std::optional<std::string> setFrames(CaptureOptions& options, const std::string&
   return std::nullopt;
 }
 
+// "0.5s" gives 0; "Ns" (the "s" may be left out) with N from 1 to `most` gives N.
+std::optional<long> halfOrWholeSeconds(std::string_view text, long most) {
+  if (text.ends_with('s')) text.remove_suffix(1);
+  if (text == "0.5") return 0;
+  const auto seconds = wholeNumber(text);
+  if (!seconds || *seconds < 1 || *seconds > most) return std::nullopt;
+  return seconds;
+}
+
 std::optional<std::string> setInterval(CaptureOptions& options, const std::string& value) {
-  std::string_view number = value;
-  if (number.ends_with('s')) number.remove_suffix(1);
-  if (number == "0.5") {
-    options.plan.delay = 0;
-    return std::nullopt;
-  }
-  const auto seconds = wholeNumber(number);
-  if (!seconds || *seconds < 1 || *seconds > 60) {
-    return "--interval takes 0.5s or a whole number of seconds from 1s to 60s, not '" + value + "'";
-  }
+  const auto seconds = halfOrWholeSeconds(value, 60);
+  if (!seconds) return "--interval takes 0.5s or a whole number of seconds from 1s to 60s, not '" + value + "'";
   options.plan.delay = *seconds;
   return std::nullopt;
 }
@@ -72,6 +80,32 @@ std::optional<std::string> setTimer(CaptureOptions& options, const std::string& 
   return std::nullopt;
 }
 
+std::optional<std::string> setExposure(CaptureOptions& options, const std::string& value) {
+  const auto seconds = halfOrWholeSeconds(value, 30);
+  if (!seconds) return "--exposure takes 0.5s or a whole number of seconds from 1s to 30s, not '" + value + "'";
+  // Step 1 exposes half a second, step k >= 2 exposes k - 1 seconds.
+  options.plan.longExposureTime = *seconds == 0 ? 1 : *seconds + 1;
+  return std::nullopt;
+}
+
+std::optional<std::string> setEffect(CaptureOptions& options, const std::string& value) {
+  const auto mode = slowShutterModeFromRaw(value);
+  if (!mode) return "--effect takes motionBlur or lightTrails, not '" + value + "'";
+  options.plan.slowShutterMode = *mode;
+  return std::nullopt;
+}
+
+std::optional<std::string> setSpeed(CaptureOptions& options, const std::string& value) {
+  const char* const speeds[] = {"unlimited", "veryFast", "fast", "normal"};
+  for (int index = 0; index < 4; ++index) {
+    if (value == speeds[index]) {
+      options.captureSpeed = index;
+      return std::nullopt;
+    }
+  }
+  return "--speed takes unlimited, veryFast, fast or normal, not '" + value + "'";
+}
+
 std::optional<std::string> setScene(CaptureOptions& options, const std::string& value) {
   if (value.empty()) return "--scene takes the path of a video file";
   options.sceneFile = value;
@@ -81,7 +115,8 @@ std::optional<std::string> setScene(CaptureOptions& options, const std::string& 
 const std::map<std::string, Setter>& setters() {
   static const std::map<std::string, Setter> table{
       {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
-      {"--timer", setTimer},   {"--scene", setScene},
+      {"--timer", setTimer},   {"--scene", setScene},       {"--exposure", setExposure},
+      {"--effect", setEffect}, {"--speed", setSpeed},
   };
   return table;
 }

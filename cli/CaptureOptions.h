@@ -16,6 +16,7 @@ struct CaptureOptions {
   VideoFormaSelected format = VideoFormaSelected::fullRes;
   TimerOptions timer = TimerOptions::timer0;
   std::optional<std::filesystem::path> sceneFile;  // a video replayed as the scene
+  std::optional<int> captureSpeed;                 // motion-blur speed 0..3 for this run, over the preference
   bool help = false;
 };
 

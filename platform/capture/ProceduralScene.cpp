@@ -111,20 +111,26 @@ bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
     }
   }
 
-  // Car lights: white heading left on the near lane, red heading right on the far one.
+  // Car lights: white heading left on the near lane, red heading right on the
+  // far one; drawn at every position they pass while the shutter is open.
   const Rgb headlight{255, 244, 214}, taillight{255, 40, 30};
   const float laneGap = 18.0f * scale;
+  const float glowRadius = 16.0f * scale;
   for (int car = 0; car < 6; ++car) {
     const bool towardsLeft = car % 2 == 0;
     const float speed = (0.35f + 0.07f * car) * width;  // pixels per second
     const float start = car * 0.37f * width;
-    float x = static_cast<float>(std::fmod(start + speed * seconds, 1.4 * width)) - 0.2f * width;
-    if (towardsLeft) x = width - x;
     const float y = road + (towardsLeft ? laneGap : -laneGap);
     const Rgb colour = towardsLeft ? headlight : taillight;
-    for (float offset : {-6.0f * scale, 6.0f * scale}) {
-      drawBlob(frame, x + offset, y, 16.0f * scale, 10.0f * scale, colour, 0.5f, height - 1);
-      drawBlob(frame, x + offset, y, 5.0f * scale, 5.0f * scale, colour, 1.0f, height - 1);
+    const int steps = 1 + static_cast<int>(speed * shutterSeconds_ / (glowRadius * 0.5f));
+    for (int step = 0; step < steps; ++step) {
+      const double when = seconds - shutterSeconds_ * step / steps;
+      float x = static_cast<float>(std::fmod(start + speed * when, 1.4 * width)) - 0.2f * width;
+      if (towardsLeft) x = width - x;
+      for (float offset : {-6.0f * scale, 6.0f * scale}) {
+        drawBlob(frame, x + offset, y, glowRadius, 10.0f * scale, colour, 0.5f, height - 1);
+        drawBlob(frame, x + offset, y, 5.0f * scale, 5.0f * scale, colour, 1.0f, height - 1);
+      }
     }
   }
   return true;

@@ -9,7 +9,13 @@ namespace tempello::capture {
 // same time always gives the same picture.
 class ProceduralScene final : public Scene {
  public:
+  // `shutterSeconds`: how long each frame is exposed; lights that move during
+  // it are drawn as streaks, as a sensor sees them.
+  explicit ProceduralScene(double shutterSeconds = 0) : shutterSeconds_(shutterSeconds) {}
   bool render(double seconds, imaging::PixelBuffer& frame) override;
+
+ private:
+  double shutterSeconds_;
 };
 
 }  // namespace tempello::capture

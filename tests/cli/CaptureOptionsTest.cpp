@@ -31,6 +31,12 @@ TEST(CaptureOptions, FlagsInTheUsersUnits) {
 
   const std::pair<const char*, std::int64_t> intervals[] = {{"0.5s", 0}, {"0.5", 0}, {"1s", 1}, {"60s", 60}, {"7", 7}};
   for (auto [text, delay] : intervals) EXPECT_EQ(parsed({"--interval", text}).plan.delay, delay) << text;
+  const std::pair<const char*, std::int64_t> exposures[] = {{"0.5s", 1}, {"1s", 2}, {"2", 3}, {"30s", 31}};
+  for (auto [text, step] : exposures) EXPECT_EQ(parsed({"--exposure", text}).plan.longExposureTime, step) << text;
+  EXPECT_EQ(parsed({"--effect", "lightTrails"}).plan.slowShutterMode, SlowShutterMode::lightTrails);
+  EXPECT_EQ(parsed({"--speed", "unlimited"}).captureSpeed, 0);
+  EXPECT_EQ(parsed({"--speed", "normal"}).captureSpeed, 3);
+  EXPECT_FALSE(parsed({}).captureSpeed);
   EXPECT_EQ(parsed({"--frames", "2"}).plan.nframes, 2);
   EXPECT_EQ(parsed({"--frames", "6000"}).plan.nframes, 6000);
 }
@@ -46,6 +52,10 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--interval", "1.5s"}, "0.5s or a whole number"},
       {{"--format", "8k"}, "fullRes or cine4k"},
       {{"--timer", "5"}, "0, 3, 10 or 20"},
+      {{"--exposure", "31s"}, "1s to 30s"},
+      {{"--exposure", "0s"}, "1s to 30s"},
+      {{"--effect", "blur"}, "motionBlur or lightTrails"},
+      {{"--speed", "3"}, "unlimited, veryFast, fast or normal"},
       {{"--scene="}, "path of a video file"},
       {{"--fps", "30"}, "unknown option '--fps'"},
       {{"capture"}, "unknown option 'capture'"},

@@ -10,7 +10,7 @@ namespace tempello::testing {
 
 // A movie sink that remembers what it was asked; finishing completes when the
 // test says so.
-class RecordingSink final : public MovieSink {
+class RecordingSink : public MovieSink {
  public:
   std::vector<std::string>* events;
   std::vector<std::int64_t> appendedIndexes;
@@ -56,7 +56,7 @@ class RecordingSink final : public MovieSink {
 };
 
 // A camera controller that writes down what the recorder told it.
-class RecordingDelegate final : public RecordingStatusDelegate {
+class RecordingDelegate : public RecordingStatusDelegate {
  public:
   std::vector<std::string>* events;
   std::vector<RecordingOutcome> outcomes;

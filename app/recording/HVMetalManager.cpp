@@ -1,0 +1,213 @@
+#include "app/recording/HVMetalManager.h"
+
+#include "app/recording/TextureImage.h"
+#include "platform/base/Log.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tempello {
+
+using compute::PixelFormat;
+using compute::TexturePtr;
+
+struct HVMetalManager::Pipelines {
+  std::shared_ptr<compute::ComputePipelineState> float32;
+  std::shared_ptr<compute::ComputePipelineState> float16;
+  std::shared_ptr<compute::ComputePipelineState> average32;
+  std::shared_ptr<compute::ComputePipelineState> average16;
+  std::shared_ptr<compute::ComputePipelineState> maximum;
+};
+
+namespace {
+
+constexpr int kThreadgroupSide = 16;
+constexpr std::size_t kTexturePoolLimit = 8;
+
+}  // namespace
+
+HVMetalManager::HVMetalManager(std::filesystem::path kernelLibrary)
+    : kernelLibrary_(std::move(kernelLibrary)), pipelines_(std::make_unique<Pipelines>()) {}
+
+HVMetalManager::~HVMetalManager() = default;
+
+void HVMetalManager::prepare() {
+  metalDevice_ = compute::Device::systemDefault();
+  if (metalDevice_ == nullptr) {
+    logLine("Could not create device");
+    return;
+  }
+  std::string error;
+  const auto library = metalDevice_->makeLibrary(kernelLibrary_, &error);
+  if (library == nullptr) {
+    logLine("Library error: " + error);
+    return;
+  }
+  const char* const names[] = {"convertToFloat32", "convertToFloat16", "makeFrameAveraging", "makeFrameAveraging16",
+                               "makeMax"};
+  std::vector<compute::Function> functions;
+  for (const char* name : names) {
+    auto function = library->makeFunction(name);
+    if (!function) {
+      logLine(std::string("Kernel missing from the library: ") + name);
+      return;
+    }
+    functions.push_back(std::move(*function));
+  }
+  auto pipeline = [&](const compute::Function& function, const char* failure) {
+    std::string reason;
+    auto state = metalDevice_->makeComputePipelineState(function, &reason);
+    if (state == nullptr) logLine(failure + reason);
+    return state;
+  };
+  pipelines_->float32 = pipeline(functions[0], "Pipeline state error: ");
+  pipelines_->float16 = pipeline(functions[1], "Pipeline state error: ");
+  pipelines_->average32 = pipeline(functions[2], "Average pipeline state error: ");
+  pipelines_->average16 = pipeline(functions[3], "Average pipeline state error: ");
+  pipelines_->maximum = pipeline(functions[4], "Average pipeline state error: ");
+  commandQueue_ = metalDevice_->makeCommandQueue();
+  textureCache_ = metalDevice_->makeTextureCache();
+  if (textureCache_ == nullptr) fatal("Unable to allocate texture cache.");
+}
+
+bool HVMetalManager::canStack(SlowShutterMode mode) const {
+  if (commandQueue_ == nullptr || textureCache_ == nullptr) return false;
+  const Pipelines& p = *pipelines_;
+  if (mode == SlowShutterMode::lightTrails) return p.float32 && p.maximum;
+  // Motion blur may use either float path, depending on the capture speed.
+  return p.float32 && p.float16 && p.average32 && p.average16;
+}
+
+TexturePtr HVMetalManager::reusableTexture(PixelFormat format, int width, int height) {
+  for (const TexturePtr& texture : texturePool_) {
+    if (texture.use_count() == 1 && texture->pixelFormat() == format && texture->width() == width &&
+        texture->height() == height) {
+      return texture;
+    }
+  }
+  TexturePtr texture = compute::Texture::make(format, width, height);
+  if (texture == nullptr) return nullptr;
+  // Textures of another size are dropped once unused; the pool stays small.
+  std::erase_if(texturePool_, [&](const TexturePtr& kept) {
+    return kept.use_count() == 1 && (kept->width() != width || kept->height() != height);
+  });
+  if (texturePool_.size() < kTexturePoolLimit) texturePool_.push_back(texture);
+  return texture;
+}
+
+TexturePtr HVMetalManager::run(const std::shared_ptr<compute::ComputePipelineState>& pipeline,
+                               const std::vector<TexturePtr>& inputs, PixelFormat outputFormat,
+                               const std::vector<float>& parameters) {
+  if (pipeline == nullptr || commandQueue_ == nullptr) return nullptr;
+  for (const TexturePtr& input : inputs) {
+    if (input == nullptr) return nullptr;
+  }
+  const TexturePtr& first = inputs.front();
+  TexturePtr output = reusableTexture(outputFormat, first->width(), first->height());
+  if (output == nullptr) return nullptr;
+  auto commandBuffer = commandQueue_->makeCommandBuffer();
+  compute::ComputeCommandEncoder& encoder = commandBuffer->makeComputeCommandEncoder();
+  encoder.setComputePipelineState(pipeline);
+  int index = 0;
+  for (const TexturePtr& input : inputs) encoder.setTexture(input, index++);
+  encoder.setTexture(output, index);
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    encoder.setBytes(&parameters[i], sizeof(float), static_cast<int>(i));
+  }
+  // Round up, so that sides which are not multiples of 16 are covered whole.
+  const compute::GridSize groups{(first->width() + kThreadgroupSide - 1) / kThreadgroupSide,
+                                 (first->height() + kThreadgroupSide - 1) / kThreadgroupSide};
+  encoder.dispatchThreadgroups(groups, {kThreadgroupSide, kThreadgroupSide});
+  encoder.endEncoding();
+  commandBuffer->commit();
+  commandBuffer->waitUntilCompleted();
+  if (commandBuffer->status() != compute::CommandBufferStatus::completed) {
+    logLine("Kernel pass failed: " + commandBuffer->errorMessage());
+    return nullptr;
+  }
+  return output;
+}
+
+TexturePtr HVMetalManager::makeFloat32Texture(const TexturePtr& frame) {
+  return run(pipelines_->float32, {frame}, PixelFormat::rgba32Float, {});
+}
+
+TexturePtr HVMetalManager::makeFloat16Texture(const TexturePtr& frame) {
+  return run(pipelines_->float16, {frame}, PixelFormat::rgba16Float, {});
+}
+
+TexturePtr HVMetalManager::average32(const TexturePtr& stack, const TexturePtr& frame, float n) {
+  return run(pipelines_->average32, {stack, frame}, PixelFormat::rgba32Float, {n});
+}
+
+TexturePtr HVMetalManager::average16(const TexturePtr& stack, const TexturePtr& frame, float n, float weight) {
+  return run(pipelines_->average16, {stack, frame}, PixelFormat::rgba16Float, {n, weight});
+}
+
+TexturePtr HVMetalManager::maximum(const TexturePtr& stack, const TexturePtr& frame) {
+  return run(pipelines_->maximum, {stack, frame}, PixelFormat::rgba32Float, {});
+}
+
+imaging::Image HVMetalManager::imageFromTexture(const TexturePtr& texture) const {
+  // Textures keep the camera's top-left origin: no flip is needed to show the
+  // picture upright.
+  return imageOverTexture(texture);
+}
+
+// Adds the current frame to the stack. A window keeps the float format of its
+// first frame even if the capture speed changes inside it: the frame is
+// converted to the stack's format, and the speed's weight is applied in it.
+TexturePtr HVMetalManager::stackedWith(const StackingState& state, SlowShutterMode mode, int captureSpeed) {
+  if (mode == SlowShutterMode::lightTrails) return maximum(state.stackTexture, state.currentTexture);
+  const float weight = captureSpeed == 0 ? std::numeric_limits<float>::infinity()
+                                         : motionBlurWeights[static_cast<std::size_t>(captureSpeed)];
+  if (state.stackTexture->pixelFormat() == PixelFormat::rgba16Float) {
+    return average16(state.stackTexture, state.currentTexture, state.slowIncrement, weight);
+  }
+  // The 32-bit mean of n frames and one more is the running average that
+  // remembers n + 1 frames: capping n gives the weighted average.
+  return average32(state.stackTexture, state.currentTexture, std::min(state.slowIncrement, weight - 1));
+}
+
+std::optional<imaging::Image> HVMetalManager::stackFrame(const imaging::PixelBufferPtr& buffer,
+                                                         const imaging::Image& cameraImage, StackingState& state,
+                                                         SlowShutterMode mode, int captureSpeed) {
+  captureSpeed = std::clamp(captureSpeed, 0, static_cast<int>(motionBlurWeights.size()) - 1);
+  if (!canStack(mode)) {
+    if (!warnedPlainFrames_) logLine("Long exposures are not available: recording plain frames");
+    warnedPlainFrames_ = true;
+    return cameraImage;
+  }
+  const TexturePtr frame =
+      textureCache_->textureFromPixelBuffer(buffer, PixelFormat::bgra8Unorm, buffer->width(), buffer->height(), 0);
+  if (frame == nullptr) {
+    logLine("Cannot make new texture");
+    return std::nullopt;
+  }
+  const bool continuing = state.slowIncrement != 0 && state.stackTexture != nullptr;
+  const bool wants32 = mode == SlowShutterMode::lightTrails || captureSpeed == 0;
+  const bool use32 = continuing ? state.stackTexture->pixelFormat() == PixelFormat::rgba32Float : wants32;
+  TexturePtr converted = use32 ? makeFloat32Texture(frame) : makeFloat16Texture(frame);
+  if (converted == nullptr) {
+    logLine("Cannot make float texture");
+    return std::nullopt;
+  }
+  state.currentTexture = std::move(converted);
+
+  imaging::Image result = cameraImage;
+  if (!continuing) {
+    state.stackTexture = state.currentTexture;
+  } else {
+    TexturePtr stacked = stackedWith(state, mode, captureSpeed);
+    if (stacked == nullptr) {
+      logLine("Cannot stack the frame");
+      return std::nullopt;
+    }
+    state.stackTexture = std::move(stacked);
+    result = imageFromTexture(state.stackTexture);
+  }
+  state.slowIncrement += 1;
+  return result;
+}
+
+}  // namespace tempello

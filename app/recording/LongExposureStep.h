@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/model/CaptureSettings.h"
+#include "app/recording/HVMetalManager.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace tempello {
+
+// The long-exposure step of the frame pipeline: while the recorder holds a
+// window open, every camera frame goes into the stack; outside a window frames
+// pass through plain and the next window starts a new stack.
+class LongExposureStep {
+ public:
+  // `captureSpeed` is asked for every motion-blur frame (0 to 3).
+  LongExposureStep(HVMetalManager& manager, std::function<int()> captureSpeed);
+
+  // Main thread: copied from the plan on every shutter press.
+  void setSlowShutterMode(SlowShutterMode mode) { slowShutterMode_ = mode; }
+  // Main thread: the recorder opens and closes windows.
+  void setSlowShutterActive(bool active) { isSlowShutterActive_ = active; }
+  bool isSlowShutterActive() const { return isSlowShutterActive_; }
+
+  // Frame queue: the image the recorder should take for this frame, or none
+  // when the frame was dropped.
+  std::optional<imaging::Image> process(const imaging::PixelBufferPtr& frame);
+
+  const StackingState& state() const { return state_; }
+
+ private:
+  HVMetalManager& manager_;
+  std::function<int()> captureSpeed_;
+  std::atomic<SlowShutterMode> slowShutterMode_ = SlowShutterMode::motionBlur;
+  std::atomic<bool> isSlowShutterActive_ = false;
+  StackingState state_;
+};
+
+}  // namespace tempello

@@ -1,0 +1,235 @@
+#include "app/recording/HVMetalManager.h"
+#include "app/recording/LongExposureStep.h"
+#include "app/recording/TimeLapseRecorder.h"
+#include "platform/imaging/RenderContext.h"
+#include "tests/app/recording/RecorderFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace tempello {
+namespace {
+
+using imaging::PixelBuffer;
+using imaging::PixelBufferPtr;
+
+constexpr const char* kKernels = TEMPELLO_BIN_DIR "/HVLib.so";
+
+// A frame whose every pixel is colour(x, y) as B, G, R, A bytes.
+PixelBufferPtr frameOf(int width, int height, const std::function<std::array<int, 4>(int, int)>& colour) {
+  auto frame = PixelBuffer::create(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto c = colour(x, y);
+      for (int i = 0; i < 4; ++i) frame->row(y)[x * 4 + i] = static_cast<std::uint8_t>(c[i]);
+    }
+  }
+  return frame;
+}
+
+PixelBufferPtr flat(int width, int height, int value) {
+  return frameOf(width, height, [value](int, int) { return std::array{value, value, value, 255}; });
+}
+
+PixelBufferPtr rendered(const imaging::Image& image) {
+  auto buffer = PixelBuffer::create(image.extent().width, image.extent().height);
+  imaging::RenderContext().render(image, *buffer);
+  return buffer;
+}
+
+// Largest difference of any byte between the picture and colour(x, y).
+int deviation(const PixelBuffer& picture, const std::function<std::array<int, 4>(int, int)>& colour) {
+  int worst = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const auto c = colour(x, y);
+      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(picture.row(y)[x * 4 + i] - c[i]));
+    }
+  }
+  return worst;
+}
+
+class StackingTest : public ::testing::Test {
+ protected:
+  StackingTest() : manager(kKernels) { manager.prepare(); }
+
+  // Stacks the frames as one window; returns the image to record after the last.
+  imaging::Image stackWindow(const std::vector<PixelBufferPtr>& frames, SlowShutterMode mode, int speed) {
+    std::optional<imaging::Image> image;
+    for (const auto& frame : frames) {
+      image = manager.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), state, mode, speed);
+      EXPECT_TRUE(image);
+    }
+    return image.value_or(imaging::Image());
+  }
+
+  HVMetalManager manager;
+  StackingState state;
+};
+
+TEST_F(StackingTest, AWindowOfOneFrameRecordsThePlainFrame) {
+  for (auto mode : {SlowShutterMode::motionBlur, SlowShutterMode::lightTrails}) {
+    state = {};
+    auto frame = flat(20, 10, 77);
+    const auto image = stackWindow({frame}, mode, 0);
+    EXPECT_EQ(deviation(*rendered(image), [](int, int) { return std::array{77, 77, 77, 255}; }), 0);
+    EXPECT_EQ(state.slowIncrement, 1);
+  }
+}
+
+TEST_F(StackingTest, TheMotionBlurOfAWindowIsTheMeanOfItsFramesUpright) {
+  // Sides that are not multiples of 16; a gradient that is not symmetric, so a
+  // flipped or shifted picture shows.
+  const int width = 37, height = 21;
+  std::vector<PixelBufferPtr> frames;
+  for (int k = 0; k < 4; ++k) {
+    frames.push_back(frameOf(width, height, [k](int x, int y) { return std::array{x * 6, y * 12, 40 * k, 255}; }));
+  }
+  const auto image = stackWindow(frames, SlowShutterMode::motionBlur, 0);
+  EXPECT_EQ(state.stackTexture->pixelFormat(), compute::PixelFormat::rgba32Float);
+  const auto picture = rendered(image);
+  EXPECT_LE(deviation(*picture, [](int x, int y) { return std::array{x * 6, y * 12, 60, 255}; }), 1);
+}
+
+TEST_F(StackingTest, LightTrailsKeepTheBrightestValueAndFallingValuesKeepTheFirstFrame) {
+  std::vector<PixelBufferPtr> falling;
+  for (int value : {200, 150, 90, 30}) falling.push_back(flat(17, 5, value));
+  EXPECT_EQ(deviation(*rendered(stackWindow(falling, SlowShutterMode::lightTrails, 3)),
+                      [](int, int) { return std::array{200, 200, 200, 255}; }),
+            0);
+
+  // A light moving along a row leaves its whole path lit.
+  state = {};
+  std::vector<PixelBufferPtr> moving;
+  for (int k = 0; k < 5; ++k) {
+    moving.push_back(frameOf(20, 3, [k](int x, int y) {
+      const int v = (y == 1 && x == 3 * k) ? 250 : 10;
+      return std::array{v, v, v, 255};
+    }));
+  }
+  const auto trail = rendered(stackWindow(moving, SlowShutterMode::lightTrails, 0));
+  EXPECT_EQ(deviation(*trail, [](int x, int y) {
+              const int v = (y == 1 && x % 3 == 0 && x <= 12) ? 250 : 10;
+              return std::array{v, v, v, 255};
+            }),
+            0);
+}
+
+TEST_F(StackingTest, FasterSpeedsForgetOlderFramesSooner) {
+  // Forty dark frames, then twenty bright ones. Unlimited is the mean of all;
+  // a speed that remembers w frames follows the bright ones by 1/w a frame.
+  std::vector<PixelBufferPtr> frames;
+  for (int k = 0; k < 60; ++k) frames.push_back(flat(16, 16, k < 40 ? 0 : 255));
+  const std::pair<int, double> expected[] = {
+      {0, 255.0 * 20 / 60},                        // unlimited: 85
+      {3, 255.0 * (1 - std::pow(39.0 / 40, 20))},  // normal: 101
+      {2, 255.0 * (1 - std::pow(19.0 / 20, 20))},  // fast: 164
+      {1, 255.0 * (1 - std::pow(4.0 / 5, 20))},    // very fast: 252
+  };
+  for (auto [speed, brightness] : expected) {
+    SCOPED_TRACE(speed);
+    state = {};
+    const auto picture = rendered(stackWindow(frames, SlowShutterMode::motionBlur, speed));
+    EXPECT_EQ(state.stackTexture->pixelFormat(),
+              speed == 0 ? compute::PixelFormat::rgba32Float : compute::PixelFormat::rgba16Float);
+    EXPECT_NEAR(picture->row(8)[8 * 4], brightness, 2);
+  }
+}
+
+TEST_F(StackingTest, ASpeedChangeInsideAWindowKeepsTheStacksFormat) {
+  auto dark = flat(16, 16, 0), bright = flat(16, 16, 200);
+  manager.stackFrame(dark, imaging::Image::fromPixelBuffer(dark), state, SlowShutterMode::motionBlur, 2);
+  ASSERT_EQ(state.stackTexture->pixelFormat(), compute::PixelFormat::rgba16Float);
+  const auto image =
+      manager.stackFrame(bright, imaging::Image::fromPixelBuffer(bright), state, SlowShutterMode::motionBlur, 0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(state.stackTexture->pixelFormat(), compute::PixelFormat::rgba16Float);
+  EXPECT_NEAR(rendered(*image)->row(0)[0], 100, 1);  // the mean of both, as speed 0 asks
+}
+
+TEST_F(StackingTest, StackingReusesItsTexturesFromFrameToFrame) {
+  std::set<const compute::Texture*> stacks;
+  std::optional<imaging::Image> kept;  // the recorder holds the latest stack image
+  for (int k = 0; k < 30; ++k) {
+    auto frame = flat(64, 48, k);
+    kept = manager.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), state, SlowShutterMode::motionBlur, 0);
+    stacks.insert(state.stackTexture.get());
+  }
+  EXPECT_LE(stacks.size(), 4u);
+}
+
+TEST(StackingWithoutKernels, AMissingLibraryRecordsPlainFrames) {
+  HVMetalManager manager(TEMPELLO_BIN_DIR "/no-such-library.so");
+  manager.prepare();
+  EXPECT_FALSE(manager.canStack(SlowShutterMode::motionBlur));
+  StackingState state;
+  auto frame = flat(8, 8, 99);
+  const auto image = manager.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), state,
+                                        SlowShutterMode::lightTrails, 0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(deviation(*rendered(*image), [](int, int) { return std::array{99, 99, 99, 255}; }), 0);
+}
+
+// The recorder, the long-exposure step and the stacking engine together: each
+// recorded frame is the mean of the camera frames that arrived in its window.
+TEST(LongExposureRecording, EachRecordedFrameIsTheStackOfItsWindow) {
+  HVMetalManager manager(kKernels);
+  manager.prepare();
+  LongExposureStep step(manager, [] { return 0; });
+
+  std::vector<std::string> events;
+  class Sink final : public testing::RecordingSink {
+   public:
+    using RecordingSink::RecordingSink;
+    std::vector<int> recordedValues;
+    imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image, const imaging::RenderContext& context) override {
+      auto buffer = PixelBuffer::create(image.extent().width, image.extent().height);
+      context.render(image, *buffer);
+      recordedValues.push_back(buffer->row(0)[0]);
+      return buffer;
+    }
+  };
+  class Delegate final : public testing::RecordingDelegate {
+   public:
+    Delegate(std::vector<std::string>* log, LongExposureStep& step) : RecordingDelegate(log), step_(step) {}
+    void setSlowShutterActive(bool active) override { step_.setSlowShutterActive(active); }
+
+   private:
+    LongExposureStep& step_;
+  };
+  auto sink = std::make_unique<Sink>(&events);
+  Sink* sinkView = sink.get();
+  Delegate delegate(&events, step);
+  imaging::RenderContext context;
+  TimeLapseRecorder recorder(std::move(sink));
+  recorder.setRenderContext(&context);
+  recorder.setDelegate(&delegate);
+  recorder.configure({.nframes = 2, .delay = 0, .longExposureTime = 1});  // 0.5 s windows
+
+  int value = 0;
+  auto cameraFrame = [&] {  // one camera frame: 2, 4, 6, ...
+    value += 2;
+    if (auto image = step.process(flat(8, 8, value))) recorder.setCurrentImage(*image);
+  };
+  cameraFrame();  // before the recording: plain
+  recorder.start();
+  for (int tick = 0; tick < 20 && recorder.isRecording(); ++tick) {
+    cameraFrame();
+    cameraFrame();  // two camera frames per tick
+    if (recorder.isWaiting()) {
+      recorder.fireTimeLapseTimer();
+    } else if (recorder.isWindowOpen()) {
+      recorder.fireLETimer();
+    }
+  }
+  // First window, ticks 0 to 4: frames 4 to 22, mean 13. A 5-tick wait of plain
+  // frames, then the second window stacks only its own frames, 44 to 62.
+  EXPECT_EQ(sinkView->recordedValues, (std::vector<int>{13, 53}));
+  EXPECT_FALSE(step.isSlowShutterActive());
+}
+
+}  // namespace
+}  // namespace tempello
