@@ -1,11 +1,8 @@
 #include "platform/media/HevcEncoder.h"
 
 #include "platform/media/MediaError.h"
-#include "platform/media/MovieWriter.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
+#include <algorithm>
 
 namespace tempello::media {
 
@@ -32,11 +29,13 @@ CodecContext openCodec(const MovieSettings& settings, bool globalHeader) {
   if (globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "preset", settings.encoderPreset.c_str(), 0);
-  // Every frame leaves the encoder as soon as it is encoded (no lookahead, no
-  // B-frames), so what is on disk trails the camera by one frame and an
-  // interrupted recording loses at most the frames of the last few seconds.
+  // No lookahead and no B-frames, so that frames leave the encoder right
+  // after they are encoded and an interrupted recording loses only its last
+  // seconds. Two frames in flight keep both cores busy (a quarter more frames
+  // a second than one) at the cost of holding back one frame, which
+  // MovieWriter flushes out when no next frame comes.
   av_dict_set(&options, "tune", "zerolatency", 0);
-  av_dict_set(&options, "x265-params", "log-level=error", 0);
+  av_dict_set(&options, "x265-params", "log-level=error:frame-threads=2", 0);
   const int opened = avcodec_open2(context.get(), codec, &options);
   av_dict_free(&options);
   check(opened, "cannot open the HEVC encoder");
@@ -46,7 +45,11 @@ CodecContext openCodec(const MovieSettings& settings, bool globalHeader) {
 }  // namespace
 
 HevcEncoder::HevcEncoder(const MovieSettings& settings, bool globalHeader)
-    : codec_(openCodec(settings, globalHeader)), picture_(av_frame_alloc()), packet_(av_packet_alloc()) {
+    : settings_(settings),
+      globalHeader_(globalHeader),
+      codec_(openCodec(settings, globalHeader)),
+      picture_(av_frame_alloc()),
+      packet_(av_packet_alloc()) {
   if (!picture_ || !packet_) throw MediaError("out of memory for the HEVC encoder");
   picture_->format = codec_->pix_fmt;
   picture_->width = codec_->width;
@@ -70,12 +73,25 @@ void HevcEncoder::encode(const imaging::PixelBuffer& buffer, std::int64_t frameI
   convert(buffer);
   picture_->pts = frameIndex;
   check(avcodec_send_frame(codec_.get(), picture_.get()), "cannot encode a frame");
+  ++framesInside_;
   receivePackets(sink);
+}
+
+void HevcEncoder::flush(const PacketSink& sink) {
+  drain(sink);
+  CodecContext next = openCodec(settings_, globalHeader_);
+  // The file's track holds the parameter sets of the first sequence.
+  const bool sameParameterSets =
+      next->extradata_size == codec_->extradata_size &&
+      std::equal(next->extradata, next->extradata + next->extradata_size, codec_->extradata);
+  if (!sameParameterSets) throw MediaError("the HEVC encoder changed its parameter sets");
+  codec_ = std::move(next);
 }
 
 void HevcEncoder::drain(const PacketSink& sink) {
   check(avcodec_send_frame(codec_.get(), nullptr), "cannot end the HEVC stream");
   receivePackets(sink);
+  framesInside_ = 0;
 }
 
 void HevcEncoder::convert(const imaging::PixelBuffer& buffer) {
@@ -101,6 +117,7 @@ void HevcEncoder::receivePackets(const PacketSink& sink) {
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
     check(received, "cannot encode a frame");
     if (packet_->duration == 0) packet_->duration = 1;
+    --framesInside_;
     sink(*packet_);
     av_packet_unref(packet_.get());
   }

@@ -8,6 +8,7 @@
 #include "platform/media/PlainMovie.h"
 #include "platform/media/ProgressMarker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -23,7 +24,9 @@ using Completion = std::function<void(bool success, const std::string& error)>;
 namespace {
 
 constexpr std::size_t kQueueCapacity = 2;             // a full-size BGRA frame is 48 MB
-constexpr auto kFragmentDelay = std::chrono::seconds(2);  // longest a frame waits for the disk
+// The longest a frame waits in the muxer for its fragment to be written, and
+// in the encoder for a next frame to push it out.
+constexpr auto kFragmentDelay = std::chrono::seconds(2);
 
 void checkSettings(const MovieSettings& settings) {
   if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 != 0 || settings.height % 2 != 0) {
@@ -58,6 +61,8 @@ class MovieWriter::Impl {
   void run();
   Clock::time_point nextWake() const;
   void encode(const QueuedFrame& frame);
+  void writePacket(AVPacket& packet);
+  void flushDueData();
   void flushFragment();
   void complete();
   void closeInterrupted();
@@ -84,6 +89,7 @@ class MovieWriter::Impl {
   std::unique_ptr<HevcEncoder> encoder_;
   std::unique_ptr<FragmentedMovieFile> file_;
   Clock::time_point fragmentDue_;
+  Clock::time_point lastFrameEncoded_;
   std::thread thread_;
 };
 
@@ -174,11 +180,8 @@ fs::path MovieWriter::Impl::output() const {
 void MovieWriter::Impl::run() {
   for (;;) {
     const std::optional<QueuedFrame> frame = queue_.popUntil(nextWake());
-    const bool active = status_ == WriterStatus::writing;
-    if (frame && active) guarded([&] { encode(*frame); });
-    if (active && file_ && file_->hasUnflushedSamples() && Clock::now() >= fragmentDue_) {
-      guarded([&] { flushFragment(); });
-    }
+    if (frame && status_ == WriterStatus::writing) guarded([&] { encode(*frame); });
+    if (status_ == WriterStatus::writing) guarded([&] { flushDueData(); });
     if (!frame && queue_.closedAndEmpty()) break;
   }
   if (cancelling_) {
@@ -189,15 +192,33 @@ void MovieWriter::Impl::run() {
 }
 
 Clock::time_point MovieWriter::Impl::nextWake() const {
-  if (status_ == WriterStatus::writing && file_ && file_->hasUnflushedSamples()) return fragmentDue_;
-  return Clock::now() + std::chrono::hours(1);
+  Clock::time_point wake = Clock::now() + std::chrono::hours(1);
+  if (status_ != WriterStatus::writing) return wake;
+  if (file_->hasUnflushedSamples()) wake = std::min(wake, fragmentDue_);
+  if (encoder_->holdsFrames()) wake = std::min(wake, lastFrameEncoded_ + kFragmentDelay);
+  return wake;
 }
 
 void MovieWriter::Impl::encode(const QueuedFrame& frame) {
-  encoder_->encode(*frame.buffer, frame.index, [this](AVPacket& packet) {
-    if (!file_->hasUnflushedSamples()) fragmentDue_ = Clock::now() + kFragmentDelay;
-    file_->write(packet, encoder_->timeBase());
-  });
+  encoder_->encode(*frame.buffer, frame.index, [this](AVPacket& packet) { writePacket(packet); });
+  lastFrameEncoded_ = Clock::now();
+}
+
+void MovieWriter::Impl::writePacket(AVPacket& packet) {
+  if (!file_->hasUnflushedSamples()) fragmentDue_ = Clock::now() + kFragmentDelay;
+  file_->write(packet, encoder_->timeBase());
+}
+
+void MovieWriter::Impl::flushDueData() {
+  const Clock::time_point now = Clock::now();
+  if (encoder_->holdsFrames() && now >= lastFrameEncoded_ + kFragmentDelay) {
+    // No next frame came to push the held one out; the next sequence starts
+    // with a key frame.
+    encoder_->flush([this](AVPacket& packet) { writePacket(packet); });
+    flushFragment();
+  } else if (file_->hasUnflushedSamples() && now >= fragmentDue_) {
+    flushFragment();
+  }
 }
 
 void MovieWriter::Impl::flushFragment() {
@@ -208,7 +229,7 @@ void MovieWriter::Impl::flushFragment() {
 void MovieWriter::Impl::complete() {
   if (status_ == WriterStatus::writing) {
     guarded([this] {
-      encoder_->drain([this](AVPacket& packet) { file_->write(packet, encoder_->timeBase()); });
+      encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
       file_->finish();
       framesOnDisk_ = file_->framesOnDisk();
       file_.reset();
@@ -237,7 +258,7 @@ void MovieWriter::Impl::complete() {
 void MovieWriter::Impl::closeInterrupted() {
   if (status_ != WriterStatus::writing) return;
   guarded([this] {
-    encoder_->drain([this](AVPacket& packet) { file_->write(packet, encoder_->timeBase()); });
+    encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
     file_->finish();
     framesOnDisk_ = file_->framesOnDisk();
   });

@@ -4,6 +4,7 @@
 #include "tests/platform/media/ExternalTools.h"
 #include "tests/platform/media/TestFrames.h"
 #include "tests/platform/media/WriterFixture.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,37 @@ TEST_F(mediaWriter, FailuresToStartAreValues) {
     EXPECT_FALSE(fs::exists(c.file));
     EXPECT_FALSE(fs::exists(fs::path(c.file.string() + ".writing")));
   }
+}
+
+// The encoder keeps one frame back while it works on the next; when no next
+// frame comes, the writer pushes it out, so every appended frame reaches the
+// disk within seconds even at long intervals. The frames after it start a new
+// coded sequence in the same track.
+TEST_F(mediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
+  MovieWriter writer(folder() / "slow.MOV", smallSettings());
+  ASSERT_TRUE(writer.startWriting());
+  const auto appendFrames = [&](std::int64_t first, std::int64_t end) {
+    for (std::int64_t i = first; i < end; ++i) {
+      while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
+      ASSERT_TRUE(writer.append(testing::noiseFrame(64, 96, static_cast<std::uint32_t>(i)), i));
+    }
+  };
+  appendFrames(0, 3);
+  EXPECT_TRUE(tempello::testing::runEventsUntil([&] { return writer.framesOnDisk() == 3; }));
+  appendFrames(3, 6);
+  EXPECT_TRUE(tempello::testing::runEventsUntil([&] { return writer.framesOnDisk() == 6; }));
+  appendFrames(6, 8);
+  ASSERT_TRUE(finish(writer).success);
+
+  const QString file = QString::fromStdString(writer.outputFile().string());
+  const QByteArray decoded = testing::runFfprobe({"-count_frames", "-select_streams", "v:0", "-show_entries",
+                                                  "stream=nb_read_frames", "-of", "csv=p=0", file});
+  EXPECT_EQ(decoded.trimmed(), "8");
+  EXPECT_EQ(testing::runFfmpeg({"-i", file, "-f", "null", "-"}), "");  // decodes without an error
+  const auto info = probeMovie(writer.outputFile());
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->frameTimes.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(info->frameTimes[i], i / 30.0, 1e-6);
 }
 
 TEST_F(mediaWriter, CompletionRunsOnTheEncoderThread) {
