@@ -4,6 +4,7 @@
 #include "kernels/HVLib/CodePath.h"
 #include "kernels/HVLib/FloatRows.h"
 #include "kernels/HVLib/KernelArguments.h"
+#include "kernels/HVLib/StreamingStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,13 +17,36 @@ namespace {
 
 using Arguments = TempelloComputeArguments;
 
+constexpr int kBlockPixels = 256;
+
+// Writes columns [x0, x1) of rows [y0, y1) of the output:
+// produce(y, x, count, out) makes `count` pixels starting at (x, y) into out.
+// Large outputs are made a block at a time in the cache and streamed out.
+template <typename Channel, typename Produce>
+void writeOutput(const TempelloTextureView& output, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                 std::int32_t y1, Produce produce) {
+  if (!worthStreaming(output)) {
+    for (std::int32_t y = y0; y < y1; ++y) produce(y, x0, x1 - x0, channelsAt<Channel>(output, x0, y));
+    return;
+  }
+  alignas(64) Channel block[4 * kBlockPixels];
+  for (std::int32_t y = y0; y < y1; ++y)
+    for (std::int32_t x = x0; x < x1; x += kBlockPixels) {
+      const int count = std::min(kBlockPixels, x1 - x);
+      produce(y, x, count, block);
+      streamBytes(channelsAt<Channel>(output, x, y), block, static_cast<std::size_t>(count) * 4 * sizeof(Channel));
+    }
+  finishStreaming();
+}
+
 // Camera frame (BGRA8) to RGBA32F in 0..1.
 void convertToFloat32(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                       std::int32_t y1) {
   if (!texturesAre(*arguments, {TEMPELLO_BGRA8_UNORM, TEMPELLO_RGBA32_FLOAT})) return;
   const TempelloTextureView* t = arguments->textures;
-  for (std::int32_t y = y0; y < y1; ++y)
-    bgraToFloat32(channelsAt<std::uint8_t>(t[0], x0, y), channelsAt<float>(t[1], x0, y), x1 - x0);
+  writeOutput<float>(t[1], x0, y0, x1, y1, [&](int y, int x, int count, float* out) {
+    bgraToFloat32(channelsAt<std::uint8_t>(t[0], x, y), out, count);
+  });
 }
 
 // Camera frame (BGRA8) to RGBA16F in 0..1.
@@ -31,8 +55,9 @@ void convertToFloat16(const Arguments* arguments, std::int32_t x0, std::int32_t 
   if (!texturesAre(*arguments, {TEMPELLO_BGRA8_UNORM, TEMPELLO_RGBA16_FLOAT})) return;
   const TempelloTextureView* t = arguments->textures;
   const HalfRows& rows = halfRows();
-  for (std::int32_t y = y0; y < y1; ++y)
-    rows.fromBgra(channelsAt<std::uint8_t>(t[0], x0, y), channelsAt<std::uint16_t>(t[1], x0, y), x1 - x0);
+  writeOutput<std::uint16_t>(t[1], x0, y0, x1, y1, [&](int y, int x, int count, std::uint16_t* out) {
+    rows.fromBgra(channelsAt<std::uint8_t>(t[0], x, y), out, count);
+  });
 }
 
 // The exact mean of a window: (stack * n + frame) / (n + 1), where the stack
@@ -42,9 +67,9 @@ void makeFrameAveraging(const Arguments* arguments, std::int32_t x0, std::int32_
   if (!texturesAre(*arguments, {TEMPELLO_RGBA32_FLOAT, TEMPELLO_RGBA32_FLOAT, TEMPELLO_RGBA32_FLOAT})) return;
   const TempelloTextureView* t = arguments->textures;
   const float n = floatArgument(*arguments, 0, 0.0f);
-  for (std::int32_t y = y0; y < y1; ++y)
-    meanOfStackAndFrame(channelsAt<float>(t[0], x0, y), channelsAt<float>(t[1], x0, y),
-                        channelsAt<float>(t[2], x0, y), 4 * (x1 - x0), n);
+  writeOutput<float>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, float* out) {
+    meanOfStackAndFrame(channelsAt<float>(t[0], x, y), channelsAt<float>(t[1], x, y), out, 4 * count, n);
+  });
 }
 
 // A running average that remembers at most `weight` frames:
@@ -58,27 +83,25 @@ void makeFrameAveraging16(const Arguments* arguments, std::int32_t x0, std::int3
   const float n = floatArgument(*arguments, 0, 0.0f);
   const float weight = floatArgument(*arguments, 1, std::numeric_limits<float>::infinity());
   const float frames = std::min(n + 1.0f, weight);
-  const int halves = 4 * (x1 - x0);
-  if (!(frames > 1.0f)) {
-    // The frame replaces the stack (first frame, or weight 1).
-    for (std::int32_t y = y0; y < y1; ++y)
-      std::memcpy(channelsAt<std::uint16_t>(t[2], x0, y), channelsAt<std::uint16_t>(t[1], x0, y),
-                  static_cast<std::size_t>(halves) * sizeof(std::uint16_t));
-    return;
-  }
   const HalfRows& rows = halfRows();
-  for (std::int32_t y = y0; y < y1; ++y)
-    rows.runningAverage(channelsAt<std::uint16_t>(t[0], x0, y), channelsAt<std::uint16_t>(t[1], x0, y),
-                        channelsAt<std::uint16_t>(t[2], x0, y), halves, 1.0f / frames);
+  writeOutput<std::uint16_t>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, std::uint16_t* out) {
+    const std::uint16_t* frame = channelsAt<std::uint16_t>(t[1], x, y);
+    // The frame replaces the stack: the first frame, or weight 1.
+    if (!(frames > 1.0f)) {
+      std::memcpy(out, frame, static_cast<std::size_t>(count) * 4 * sizeof(std::uint16_t));
+      return;
+    }
+    rows.runningAverage(channelsAt<std::uint16_t>(t[0], x, y), frame, out, 4 * count, 1.0f / frames);
+  });
 }
 
 // Per-channel maximum of stack and frame.
 void makeMax(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
   if (!texturesAre(*arguments, {TEMPELLO_RGBA32_FLOAT, TEMPELLO_RGBA32_FLOAT, TEMPELLO_RGBA32_FLOAT})) return;
   const TempelloTextureView* t = arguments->textures;
-  for (std::int32_t y = y0; y < y1; ++y)
-    maxOfStackAndFrame(channelsAt<float>(t[0], x0, y), channelsAt<float>(t[1], x0, y), channelsAt<float>(t[2], x0, y),
-                       4 * (x1 - x0));
+  writeOutput<float>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, float* out) {
+    maxOfStackAndFrame(channelsAt<float>(t[0], x, y), channelsAt<float>(t[1], x, y), out, 4 * count);
+  });
 }
 
 template <TempelloComputeKernel kernel>

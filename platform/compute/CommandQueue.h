@@ -67,9 +67,12 @@ enum class CommandBufferStatus { notEnqueued, committed, completed, error };
 class CommandBuffer {
  public:
   ComputeCommandEncoder& makeComputeCommandEncoder();
+  // Hands the buffer to its queue and returns; a second commit does nothing.
   void commit();
+  // Returns once the queue has run this buffer (at once if never committed).
   void waitUntilCompleted();
   CommandBufferStatus status() const;
+  // Why the buffer ended in error (a bad binding or dispatch), or empty.
   std::string errorMessage() const;
 
  private:

@@ -17,6 +17,9 @@ struct Size {
   int height;
 };
 inline const std::vector<Size> kOddSizes = {{1, 1}, {17, 5}, {33, 31}, {16, 16}, {64, 3}};
+// Large enough (over 16 MiB even in half floats) for the kernels to stream
+// their output past the cache, with sides that are not multiples of 16.
+inline constexpr Size kStreamedSize{2063, 1021};
 std::string sizeName(const ::testing::TestParamInfo<Size>& info);
 
 std::filesystem::path kernelLibrary(const std::string& name);

@@ -42,6 +42,7 @@ TEST_P(computeConvertKernel, ToFloat16IsTheSamePictureRoundedToHalf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, computeConvertKernel, ::testing::ValuesIn(kOddSizes), sizeName);
+INSTANTIATE_TEST_SUITE_P(Streamed, computeConvertKernel, ::testing::Values(kStreamedSize), sizeName);
 
 // An output larger than texture 0: positions beyond the frame never run, even
 // though the grid, rounded up from the output, covers them.

@@ -79,6 +79,39 @@ TEST_P(computeStackKernel, RunningAverageOfWeightOneIsTheNewFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, computeStackKernel, ::testing::ValuesIn(kOddSizes), sizeName);
 
+// One step of each stacking kernel on an output large enough to be streamed.
+struct StreamedCase {
+  const char* kernel;
+  PixelFormat format;
+  std::vector<float> buffers;
+  float (*expected)(float stack, float frame);
+  float tolerance;
+};
+
+TEST(computeStreamedStack, LargeOutputsMatchTheScalarReference) {
+  const std::vector<StreamedCase> cases = {
+      {"makeFrameAveraging", PixelFormat::rgba32Float, {3}, [](float s, float f) { return (s * 3 + f) / 4; }, 1e-6f},
+      {"makeMax", PixelFormat::rgba32Float, {}, [](float s, float f) { return std::max(s, f); }, 0},
+      {"makeFrameAveraging16", PixelFormat::rgba16Float, {9, 5},
+       [](float s, float f) { return roundedToHalf(s + (f - s) * (1.0f / 5)); }, 0},
+      {"makeFrameAveraging16", PixelFormat::rgba16Float, {0, 5}, [](float, float f) { return f; }, 0},
+  };
+  StackingRuntime runtime;
+  const auto [width, height] = kStreamedSize;
+  for (const StreamedCase& c : cases) {
+    TexturePtr stack = randomTexture(runtime.device(), c.format, width, height, 21);
+    TexturePtr frame = randomTexture(runtime.device(), c.format, width, height, 22);
+    TexturePtr output = sentinelTexture(runtime.device(), c.format, width, height);
+    ASSERT_EQ(runtime.run(c.kernel, {stack, frame, output}, c.buffers), CommandBufferStatus::completed);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int ch = 0; ch < 4; ++ch)
+          ASSERT_NEAR(channel(*output, x, y, ch), c.expected(channel(*stack, x, y, ch), channel(*frame, x, y, ch)),
+                      c.tolerance)
+              << c.kernel << " at " << x << "," << y;
+  }
+}
+
 // How the 16-bit running average follows a step from black to white: each
 // frame matches the formula rounded to half, the halfway point comes when
 // 1 - (1 - 1/weight)^k first reaches 0.5, and after ten times the weight it has
