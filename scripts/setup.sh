@@ -17,6 +17,8 @@ packages=(
   libsqlite3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # side-by-side stacking comparison in bench/compute
+  imagemagick
 )
 
 missing=()
