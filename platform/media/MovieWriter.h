@@ -24,8 +24,9 @@ struct MovieSettings {
   int rotationDegrees = 0;
   int framesPerSecond = 30;
   // The x265 speed preset: the slowest (best looking) that still encodes two
-  // full-size frames a second on a two-core machine; see bench/media/README.md.
-  std::string encoderPreset = "ultrafast";
+  // full-size frames a second on a two-core machine with other work running;
+  // see bench/media/README.md.
+  std::string encoderPreset = "superfast";
 };
 
 enum class WriterStatus { prepared, writing, completed, failed, cancelled };
