@@ -36,18 +36,12 @@ class mediaRecovery : public testing::WriterFixture {
     }
     return writer.outputFile();
   }
-
-  // Starts the recording helper; its output is read line by line.
-  static void startHelper(QProcess& helper, const QStringList& arguments) {
-    helper.start(MEDIA_RECORDING_HELPER, arguments);
-    ASSERT_TRUE(helper.waitForStarted());
-  }
 };
 
 TEST_F(mediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
   const fs::path movie = folder() / "HV_killed.MOV";
   QProcess helper;
-  startHelper(helper, {"record", QString::fromStdString(movie.string())});
+  ASSERT_TRUE(startRecordingHelper(helper, {"record", QString::fromStdString(movie.string())}));
   long long onDisk = 0;
   while (onDisk < 10 && helper.waitForReadyRead(60000)) {
     while (helper.canReadLine()) std::sscanf(helper.readLine().constData(), "on disk %lld", &onDisk);
@@ -76,19 +70,6 @@ TEST_F(mediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
   }
   EXPECT_FALSE(decodeFirstFrame(movie).isNull());
   EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());  // done once
-}
-
-TEST_F(mediaRecovery, AWriteErrorMakesFinishingFailWithTheReason) {
-  const fs::path movie = folder() / "HV_full.MOV";
-  QProcess helper;
-  startHelper(helper, {"fill", QString::fromStdString(movie.string()), "16384"});
-  ASSERT_TRUE(helper.waitForFinished(60000));
-  const QByteArray said = helper.readAllStandardOutput().trimmed();
-  EXPECT_TRUE(said.startsWith("failure: ")) << said.constData();
-  EXPECT_TRUE(said.contains("File too large")) << said.constData();
-  // The failed recording is left for recovery, like an interrupted one.
-  EXPECT_TRUE(fs::exists(markerOf(movie)));
-  EXPECT_LE(fs::file_size(movie), 16384u);
 }
 
 TEST_F(mediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {

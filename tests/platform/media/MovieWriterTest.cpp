@@ -6,6 +6,7 @@
 #include "tests/platform/media/WriterFixture.h"
 #include "tests/support/EventLoop.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -255,6 +256,20 @@ TEST_F(mediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
   ASSERT_TRUE(info);
   ASSERT_EQ(info->frameTimes.size(), 8u);
   for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(info->frameTimes[i], i / 30.0, 1e-6);
+}
+
+// A file size limit makes the writes fail as a full disk would.
+TEST_F(mediaWriter, AWriteErrorMakesFinishingFailWithTheReason) {
+  const fs::path movie = folder() / "HV_full.MOV";
+  QProcess helper;
+  ASSERT_TRUE(startRecordingHelper(helper, {"fill", QString::fromStdString(movie.string()), "16384"}));
+  ASSERT_TRUE(helper.waitForFinished(60000));
+  const QByteArray said = helper.readAllStandardOutput().trimmed();
+  EXPECT_TRUE(said.startsWith("failure: ")) << said.constData();
+  EXPECT_TRUE(said.contains("File too large")) << said.constData();
+  // The failed recording is left for recovery, like an interrupted one.
+  EXPECT_TRUE(fs::exists(fs::path(movie.string() + ".writing")));
+  EXPECT_LE(fs::file_size(movie), 16384u);
 }
 
 TEST_F(mediaWriter, CompletionRunsOnTheEncoderThread) {

@@ -7,6 +7,7 @@
 //   media_recording_helper fill <file> <max file bytes>
 //     records 100 frames of noise with the file size limited, finishes and
 //     prints "success" or "failure: <message>".
+#include "platform/base/Log.h"
 #include "platform/media/MovieWriter.h"
 #include "tests/platform/media/RecordingPattern.h"
 #include "tests/platform/media/TestFrames.h"
@@ -79,6 +80,6 @@ int fill(const char* file, long maxBytes) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "record") == 0) return record(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "fill") == 0) return fill(argv[2], std::atol(argv[3]));
-  std::fprintf(stderr, "usage: %s record <file> | fill <file> <max file bytes>\n", argv[0]);
+  tempello::logLine(std::string("usage: ") + argv[0] + " record <file> | fill <file> <max file bytes>");
   return EXIT_FAILURE;
 }

@@ -12,6 +12,11 @@ MovieSettings WriterFixture::smallSettings(int rotationDegrees) {
   return settings;
 }
 
+bool WriterFixture::startRecordingHelper(QProcess& helper, const QStringList& arguments) {
+  helper.start(MEDIA_RECORDING_HELPER, arguments);
+  return helper.waitForStarted();
+}
+
 Outcome WriterFixture::finish(MovieWriter& writer) {
   std::promise<Outcome> done;
   writer.finishWriting([&done](bool success, const std::string& error) { done.set_value({success, error}); });

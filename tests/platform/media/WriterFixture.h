@@ -2,6 +2,7 @@
 
 #include "platform/media/MovieWriter.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ class WriterFixture : public ::testing::Test {
   std::filesystem::path folder() const { return folder_.path().toStdString(); }
   // Waits for finishWriting's completion.
   static Outcome finish(MovieWriter& writer);
+  // Starts media_recording_helper (RecordingHelper.cpp) in its own process.
+  static bool startRecordingHelper(QProcess& helper, const QStringList& arguments);
   // A finished movie of `frames` (one per index), written with `settings`.
   std::filesystem::path writeMovie(const std::string& name, const MovieSettings& settings,
                                    const std::vector<imaging::PixelBufferPtr>& frames,
