@@ -71,11 +71,12 @@ class TextureSource final : public imaging::ImageSource {
 
   imaging::Extent extent() const override { return {0, 0, texture_->width(), texture_->height()}; }
 
-  void renderRows(int firstRow, int rowCount, const imaging::RowTarget& target) const override {
-    const int width = std::min(texture_->width(), target.width);
+  void renderArea(const imaging::Extent& area, const imaging::RowTarget& target) const override {
+    const int width = area.width;
+    const std::size_t pixelBytes = compute::bytesPerPixel(texture_->pixelFormat());
     std::vector<float> floats;
-    for (int row = 0; row < rowCount; ++row) {
-      const std::uint8_t* source = texture_->row(firstRow + row);
+    for (int row = 0; row < area.height; ++row) {
+      const std::uint8_t* source = texture_->row(area.y + row) + area.x * pixelBytes;
       std::uint8_t* destination = target.firstRow + row * target.bytesPerRow;
       if (texture_->pixelFormat() == compute::PixelFormat::rgba32Float) {
         floatsToBgra(reinterpret_cast<const float*>(source), width, destination);

@@ -2,11 +2,13 @@
 
 #include "platform/imaging/PixelBuffer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace tempello::imaging {
 
-// Where a picture's pixels are: the rectangle it covers, in pixels, origin top-left.
+// A rectangle of pixels, origin top-left.
 struct Extent {
   int x = 0;
   int y = 0;
@@ -14,29 +16,32 @@ struct Extent {
   int height = 0;
 
   bool isEmpty() const { return width <= 0 || height <= 0; }
+  Extent intersected(const Extent& other) const;
   friend bool operator==(const Extent&, const Extent&) = default;
 };
 
-// Memory that a band of BGRA rows is written to.
+// Memory that rendered BGRA rows go to: the pixel for the area's top-left
+// corner is at `firstRow`, the next row bytesPerRow further.
 struct RowTarget {
   std::uint8_t* firstRow;
   std::size_t bytesPerRow;
-  int width;  // pixels per row the target holds
 };
 
-// One step of an image's recipe: it can write any band of rows of its extent.
+// One step of an image's recipe.
 class ImageSource {
  public:
   virtual ~ImageSource() = default;
   virtual Extent extent() const = 0;
-  // Writes rows [firstRow, firstRow + rowCount) of the extent (counted from its
-  // top), at most target.width pixels of each, into the target's rows.
-  virtual void renderRows(int firstRow, int rowCount, const RowTarget& target) const = 0;
+  // Writes the pixels of `area` (in the image's coordinates, inside its
+  // extent) into the target.
+  virtual void renderArea(const Extent& area, const RowTarget& target) const = 0;
 };
 
 // An immutable recipe for a picture. Making an image costs nothing: pixels are
-// only produced when a RenderContext renders it into a destination. Copies share
-// the recipe and keep the pixels it reads from alive.
+// only produced when a RenderContext renders it into a destination, and a
+// scaled image reads its input band by band, so a preview of a large frame
+// costs preview-sized work and memory. Copies share the recipe and keep the
+// pixels it reads from alive.
 class Image {
  public:
   Image() = default;
@@ -49,8 +54,22 @@ class Image {
   Extent extent() const { return source_ ? source_->extent() : Extent{}; }
   const ImageSource& source() const { return *source_; }
 
+  // Each pixel (x, y) moves to (sx·x + tx, sy·y + ty). Shrinking averages the
+  // pixels that fall on one; enlarging repeats them. A negative scale flips.
+  Image transformed(double sx, double sy, double tx, double ty) const;
+  Image scaled(double sx, double sy) const { return transformed(sx, sy, 0, 0); }
+  Image translated(double tx, double ty) const { return transformed(1, 1, tx, ty); }
+  // Upside down within its own extent.
+  Image flippedVertically() const;
+  // Only the part inside `rect`.
+  Image cropped(const Extent& rect) const;
+
  private:
   std::shared_ptr<const ImageSource> source_;
 };
+
+// The image scaled to fit a width × height destination whole and centred
+// (offsets are never negative).
+Image aspectFitted(const Image& image, int width, int height);
 
 }  // namespace tempello::imaging

@@ -70,3 +70,82 @@ TEST(RenderContext, ClearsWhatTheImageDoesNotCoverAndRefusesANullImage) {
 
 }  // namespace
 }  // namespace tempello::imaging
+
+namespace tempello::imaging {
+namespace {
+
+std::shared_ptr<PixelBuffer> renderedInto(const Image& image, int width, int height) {
+  auto destination = PixelBuffer::create(width, height);
+  EXPECT_TRUE(RenderContext().render(image, *destination));
+  return destination;
+}
+
+const std::uint8_t* pixelAt(const PixelBuffer& buffer, int x, int y) { return buffer.row(y) + x * 4; }
+
+TEST(ImageTransforms, ShrinkingAveragesAndEnlargingRepeats) {
+  // 4 x 2, blue channel = x, green = y.
+  auto source = Image::fromPixelBuffer(numbered(4, 2));
+  const Image half = source.scaled(0.5, 0.5);
+  EXPECT_EQ(half.extent(), (Extent{0, 0, 2, 1}));
+  auto small = renderedInto(half, 2, 1);
+  EXPECT_EQ(pixelAt(*small, 0, 0)[0], 1);  // (0 + 1 + 0 + 1) / 4 rounded
+  EXPECT_EQ(pixelAt(*small, 1, 0)[0], 3);  // (2 + 3 + 2 + 3) / 4 rounded: 2.5 -> 3
+  EXPECT_EQ(pixelAt(*small, 1, 0)[1], 1);  // (0 + 0 + 1 + 1) / 4 rounded: 0.5 -> 1
+
+  auto large = renderedInto(source.scaled(2, 2), 8, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(pixelAt(*large, x, y)[0], x / 2);
+      EXPECT_EQ(pixelAt(*large, x, y)[1], y / 2);
+    }
+  }
+}
+
+TEST(ImageTransforms, FlipTranslateAndCropMovePixelsWhereTheySay) {
+  auto source = Image::fromPixelBuffer(numbered(5, 3));
+
+  const Image flipped = source.flippedVertically();
+  EXPECT_EQ(flipped.extent(), (Extent{0, 0, 5, 3}));
+  auto upsideDown = renderedInto(flipped, 5, 3);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(pixelAt(*upsideDown, 4, y)[1], 2 - y);
+
+  const Image moved = source.translated(2, 1);
+  EXPECT_EQ(moved.extent(), (Extent{2, 1, 5, 3}));
+  auto shifted = renderedInto(moved, 8, 5);
+  EXPECT_EQ(pixelAt(*shifted, 1, 1)[3], 0);  // uncovered: cleared
+  EXPECT_EQ(pixelAt(*shifted, 2, 1)[0], 0);
+  EXPECT_EQ(pixelAt(*shifted, 6, 3)[0], 4);
+  EXPECT_EQ(pixelAt(*shifted, 6, 3)[1], 2);
+
+  const Image part = source.cropped({1, 1, 10, 1});
+  EXPECT_EQ(part.extent(), (Extent{1, 1, 4, 1}));
+  auto cropped = renderedInto(part, 5, 3);
+  EXPECT_EQ(pixelAt(*cropped, 0, 1)[3], 0);
+  EXPECT_EQ(pixelAt(*cropped, 1, 1)[0], 1);
+  EXPECT_EQ(pixelAt(*cropped, 4, 1)[0], 4);
+  EXPECT_EQ(pixelAt(*cropped, 2, 0)[3], 0);
+  EXPECT_EQ(pixelAt(*cropped, 2, 2)[3], 0);
+}
+
+// The preview shows the whole frame, as large as fits, centred.
+TEST(ImageTransforms, AspectFitScalesByTheSmallerRatioAndCentres) {
+  struct Case {
+    int imageWidth, imageHeight, width, height;
+    Extent expected;
+  };
+  const Case cases[] = {
+      {4032, 3024, 300, 400, {0, 88, 300, 225}},    // landscape frame in a portrait view: bands above and below
+      {3024, 4032, 300, 400, {0, 0, 300, 400}},     // same aspect: fills
+      {2160, 3840, 300, 400, {38, 0, 225, 400}},    // taller frame: bands left and right
+      {100, 50, 1000, 1000, {0, 250, 1000, 500}},   // enlarged
+  };
+  for (const Case& c : cases) {
+    auto frame = PixelBuffer::create(c.imageWidth, c.imageHeight);
+    const Image fitted = aspectFitted(Image::fromPixelBuffer(frame), c.width, c.height);
+    EXPECT_EQ(fitted.extent(), c.expected) << c.imageWidth << "x" << c.imageHeight << " in " << c.width << "x"
+                                           << c.height;
+  }
+}
+
+}  // namespace
+}  // namespace tempello::imaging

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/imaging/Image.h"
+
+#include <memory>
+
+namespace tempello::imaging {
+
+// The recipe steps behind Image::transformed and Image::cropped.
+std::shared_ptr<const ImageSource> makeScaleTranslateSource(std::shared_ptr<const ImageSource> input, double sx,
+                                                            double sy, double tx, double ty);
+std::shared_ptr<const ImageSource> makeCropSource(std::shared_ptr<const ImageSource> input, const Extent& rect);
+
+}  // namespace tempello::imaging
