@@ -9,7 +9,7 @@ using Clock = std::chrono::steady_clock;
 
 QueuedFrame frameAt(std::int64_t index) { return {imaging::PixelBuffer::create(2, 2), index}; }
 
-TEST(mediaFrameQueue, RefusesFramesBeyondItsCapacityAndHandsThemOutInOrder) {
+TEST(MediaFrameQueue, RefusesFramesBeyondItsCapacityAndHandsThemOutInOrder) {
   FrameQueue queue(2);
   EXPECT_FALSE(queue.full());
   EXPECT_TRUE(queue.tryPush(frameAt(1)));
@@ -24,7 +24,7 @@ TEST(mediaFrameQueue, RefusesFramesBeyondItsCapacityAndHandsThemOutInOrder) {
   EXPECT_FALSE(queue.popUntil(Clock::now()));  // empty: none once the deadline has passed
 }
 
-TEST(mediaFrameQueue, AClosedQueueRefusesFramesButHandsOutTheQueuedOnes) {
+TEST(MediaFrameQueue, AClosedQueueRefusesFramesButHandsOutTheQueuedOnes) {
   FrameQueue queue(2);
   ASSERT_TRUE(queue.tryPush(frameAt(7)));
   queue.close();
@@ -36,7 +36,7 @@ TEST(mediaFrameQueue, AClosedQueueRefusesFramesButHandsOutTheQueuedOnes) {
   EXPECT_FALSE(queue.popUntil(Clock::now() + std::chrono::hours(1)));  // closed: returns at once
 }
 
-TEST(mediaFrameQueue, ClearDropsTheQueuedFrames) {
+TEST(MediaFrameQueue, ClearDropsTheQueuedFrames) {
   FrameQueue queue(2);
   ASSERT_TRUE(queue.tryPush(frameAt(1)));
   ASSERT_TRUE(queue.tryPush(frameAt(2)));

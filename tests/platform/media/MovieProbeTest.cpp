@@ -18,7 +18,7 @@ using testing::runFfmpeg;
 
 // Five 64 x 96 frames made by the ffmpeg command line, white above black, so
 // that the reader is checked against an encoder other than ours.
-class mediaProbe : public ::testing::Test {
+class MediaProbe : public ::testing::Test {
  protected:
   fs::path makeMovie(const QString& name) {
     const fs::path file = fs::path(folder_.path().toStdString()) / name.toStdString();
@@ -35,7 +35,7 @@ class mediaProbe : public ::testing::Test {
   QTemporaryDir folder_;
 };
 
-TEST_F(mediaProbe, ReadsStreamFramesAndColourTags) {
+TEST_F(MediaProbe, ReadsStreamFramesAndColourTags) {
   const auto info = probeMovie(makeMovie("plain.mov"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->codecName, "hevc");
@@ -56,7 +56,7 @@ TEST_F(mediaProbe, ReadsStreamFramesAndColourTags) {
 
 // A track transform turning by θ (a = cos θ, b = sin θ) turns the picture θ
 // clockwise on a screen whose y axis points down.
-TEST_F(mediaProbe, RotationIsTheAngleOfTheTrackTransform) {
+TEST_F(MediaProbe, RotationIsTheAngleOfTheTrackTransform) {
   const fs::path file = makeMovie("turned.mov");
   for (double degrees : {0.0, 90.0, -90.0, 180.0}) {
     SCOPED_TRACE(degrees);
@@ -67,7 +67,7 @@ TEST_F(mediaProbe, RotationIsTheAngleOfTheTrackTransform) {
   }
 }
 
-TEST_F(mediaProbe, DecodesTheFirstFrameUnrotatedAndTopRowFirst) {
+TEST_F(MediaProbe, DecodesTheFirstFrameUnrotatedAndTopRowFirst) {
   const fs::path file = makeMovie("turned.mov");
   ASSERT_TRUE(testing::overwriteTrackRotation(file, std::numbers::pi / 2));
   const QImage image = decodeFirstFrame(file);
@@ -79,7 +79,7 @@ TEST_F(mediaProbe, DecodesTheFirstFrameUnrotatedAndTopRowFirst) {
   for (int channel : {qRed(bottom), qGreen(bottom), qBlue(bottom)}) EXPECT_LE(channel, 5);
 }
 
-TEST_F(mediaProbe, FilesThatAreNotMoviesGiveNothing) {
+TEST_F(MediaProbe, FilesThatAreNotMoviesGiveNothing) {
   const fs::path text = fs::path(folder_.path().toStdString()) / "notes.mov";
   std::ofstream(text) << "not a movie";
   for (const fs::path& file : {text, fs::path(folder_.path().toStdString()) / "missing.mov"}) {

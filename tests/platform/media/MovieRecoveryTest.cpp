@@ -24,7 +24,7 @@ bool isPlain(const fs::path& movie) {
   return bytes.find("moof") == std::string::npos && bytes.find("moov") < bytes.find("mdat");
 }
 
-class mediaRecovery : public testing::WriterFixture {
+class MediaRecovery : public testing::WriterFixture {
  protected:
   // An interrupted recording of `count` frames: the writer is destroyed unfinished.
   fs::path abandonedMovie(const std::string& name, int count) {
@@ -38,7 +38,7 @@ class mediaRecovery : public testing::WriterFixture {
   }
 };
 
-TEST_F(mediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
+TEST_F(MediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
   const fs::path movie = folder() / "HV_killed.MOV";
   QProcess helper;
   ASSERT_TRUE(startRecordingHelper(helper, {"record", QString::fromStdString(movie.string())}));
@@ -72,7 +72,7 @@ TEST_F(mediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
   EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());  // done once
 }
 
-TEST_F(mediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {
+TEST_F(MediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {
   const fs::path movie = abandonedMovie("HV_cancelled.MOV", 6);
   EXPECT_TRUE(fs::exists(markerOf(movie)));
   const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
@@ -84,7 +84,7 @@ TEST_F(mediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {
 
 // A movie cut anywhere keeps its whole frames; one cut into its last frame
 // loses that frame, and fewer than two frames are not worth keeping.
-TEST_F(mediaRecovery, ACutMovieKeepsItsWholeFrames) {
+TEST_F(MediaRecovery, ACutMovieKeepsItsWholeFrames) {
   const fs::path whole = abandonedMovie("whole.MOV", 8);
   struct Sample {
     std::uintmax_t position, size;
@@ -132,7 +132,7 @@ TEST_F(mediaRecovery, ACutMovieKeepsItsWholeFrames) {
   }
 }
 
-TEST_F(mediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
+TEST_F(MediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
   const fs::path finished = writeMovie("HV_done.MOV", smallSettings(), {testing::noiseFrame(64, 96, 1)}, {0, 1, 2});
   const fs::path unreadable = folder() / "HV_text.MOV";
   std::ofstream(unreadable) << "not a movie";

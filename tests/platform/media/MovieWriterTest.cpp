@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using testing::ColourArea;
 using testing::paintedFrame;
 
-class mediaWriter : public testing::WriterFixture {};
+class MediaWriter : public testing::WriterFixture {};
 
 std::vector<std::int64_t> range(std::int64_t count) {
   std::vector<std::int64_t> indices(static_cast<std::size_t>(count));
@@ -29,7 +29,7 @@ std::vector<std::int64_t> range(std::int64_t count) {
   return indices;
 }
 
-TEST_F(mediaWriter, WritesAPlainHevcQuickTimeMovieAtThirtyFramesASecond) {
+TEST_F(MediaWriter, WritesAPlainHevcQuickTimeMovieAtThirtyFramesASecond) {
   const fs::path file = writeMovie("HV_one.MOV", smallSettings(), {testing::noiseFrame(64, 96, 1)}, range(31));
   EXPECT_EQ(file, folder() / "HV_one.MOV");
   const auto info = probeMovie(file);
@@ -53,7 +53,7 @@ TEST_F(mediaWriter, WritesAPlainHevcQuickTimeMovieAtThirtyFramesASecond) {
   EXPECT_FALSE(fs::exists(fs::path(file.string() + ".writing")));
 }
 
-TEST_F(mediaWriter, ASkippedIndexLeavesAGap) {
+TEST_F(MediaWriter, ASkippedIndexLeavesAGap) {
   const fs::path file = writeMovie("gap.MOV", smallSettings(), {paintedFrame(64, 96, qRgb(90, 90, 90))}, {0, 1, 2, 5, 6});
   const auto info = probeMovie(file);
   ASSERT_TRUE(info);
@@ -66,7 +66,7 @@ TEST_F(mediaWriter, ASkippedIndexLeavesAGap) {
 // The recorder's transform angles for portrait, landscape-right (+π/2),
 // landscape-left (-π/2) and upside down, as written, probed and shown by ffprobe
 // (which counts counterclockwise).
-TEST_F(mediaWriter, WritesTheTrackRotationAsADisplayMatrix) {
+TEST_F(MediaWriter, WritesTheTrackRotationAsADisplayMatrix) {
   const struct {
     int degrees;
     const char* ffprobeRotation;
@@ -85,7 +85,7 @@ TEST_F(mediaWriter, WritesTheTrackRotationAsADisplayMatrix) {
   }
 }
 
-TEST_F(mediaWriter, TagsBt709LimitedRange) {
+TEST_F(MediaWriter, TagsBt709LimitedRange) {
   const fs::path file = writeMovie("tags.MOV", smallSettings(), {paintedFrame(64, 96, qRgb(200, 100, 50))}, {0, 1});
   const auto info = probeMovie(file);
   ASSERT_TRUE(info);
@@ -100,7 +100,7 @@ TEST_F(mediaWriter, TagsBt709LimitedRange) {
 }
 
 // Flat areas of known colour come back within a few levels, top row first.
-TEST_F(mediaWriter, DecodedColoursMatchTheAppendedOnes) {
+TEST_F(MediaWriter, DecodedColoursMatchTheAppendedOnes) {
   const std::vector<ColourArea> quadrants{{QRect(0, 0, 32, 48), qRgb(255, 0, 0)},
                                           {QRect(32, 0, 32, 48), qRgb(0, 255, 0)},
                                           {QRect(0, 48, 32, 48), qRgb(0, 0, 255)},
@@ -124,7 +124,7 @@ TEST_F(mediaWriter, DecodedColoursMatchTheAppendedOnes) {
   EXPECT_NEAR(static_cast<unsigned char>(planes[24 * 64 + 16]), 63, 2);
 }
 
-TEST_F(mediaWriter, ScalesBuffersOfAnotherSizeToTheMovieSize) {
+TEST_F(MediaWriter, ScalesBuffersOfAnotherSizeToTheMovieSize) {
   const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
   const std::vector<imaging::PixelBufferPtr> frames{
       paintedFrame(256, 384, black, {{QRect(0, 0, 256, 192), white}}),
@@ -141,7 +141,7 @@ TEST_F(mediaWriter, ScalesBuffersOfAnotherSizeToTheMovieSize) {
   EXPECT_LE(qGreen(image.pixel(32, 76)), 5);
 }
 
-TEST_F(mediaWriter, ATakenNameGetsANumberBeforeTheExtension) {
+TEST_F(MediaWriter, ATakenNameGetsANumberBeforeTheExtension) {
   std::ofstream(folder() / "HV_x.MOV") << "a kept backup copy";
   MovieWriter second(folder() / "HV_x.MOV", smallSettings());
   MovieWriter third(folder() / "HV_x.MOV", smallSettings());
@@ -159,7 +159,7 @@ TEST_F(mediaWriter, ATakenNameGetsANumberBeforeTheExtension) {
 
 // The encoder is far slower than a hand-over, so appending without waiting
 // fills the queue within a few frames; the refused frames are not in the movie.
-TEST_F(mediaWriter, RefusesFramesWhileTheQueueIsFull) {
+TEST_F(MediaWriter, RefusesFramesWhileTheQueueIsFull) {
   MovieWriter writer(folder() / "busy.MOV", smallSettings());
   ASSERT_TRUE(writer.startWriting());
   const auto frame = testing::noiseFrame(64, 96, 3);
@@ -181,7 +181,7 @@ TEST_F(mediaWriter, RefusesFramesWhileTheQueueIsFull) {
   for (std::size_t i = 0; i < accepted.size(); ++i) EXPECT_NEAR(info->frameTimes[i], accepted[i] / 30.0, 1e-6);
 }
 
-TEST_F(mediaWriter, RefusesFramesOutsideWriting) {
+TEST_F(MediaWriter, RefusesFramesOutsideWriting) {
   MovieWriter writer(folder() / "states.MOV", smallSettings());
   const auto frame = paintedFrame(64, 96, qRgb(5, 5, 5));
   EXPECT_FALSE(writer.isReadyForMoreMediaData());
@@ -198,7 +198,7 @@ TEST_F(mediaWriter, RefusesFramesOutsideWriting) {
   EXPECT_EQ(writer.framesOnDisk(), 2);
 }
 
-TEST_F(mediaWriter, FailuresToStartAreValues) {
+TEST_F(MediaWriter, FailuresToStartAreValues) {
   std::ofstream(folder() / "plain-file") << "not a folder";
   MovieSettings oddSize = smallSettings();
   oddSize.width = 63;
@@ -231,7 +231,7 @@ TEST_F(mediaWriter, FailuresToStartAreValues) {
 // frame comes, the writer pushes it out, so every appended frame reaches the
 // disk within seconds even at long intervals. The frames after it start a new
 // coded sequence in the same track.
-TEST_F(mediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
+TEST_F(MediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
   MovieWriter writer(folder() / "slow.MOV", smallSettings());
   ASSERT_TRUE(writer.startWriting());
   const auto appendFrames = [&](std::int64_t first, std::int64_t end) {
@@ -259,7 +259,7 @@ TEST_F(mediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
 }
 
 // A file size limit makes the writes fail as a full disk would.
-TEST_F(mediaWriter, AWriteErrorMakesFinishingFailWithTheReason) {
+TEST_F(MediaWriter, AWriteErrorMakesFinishingFailWithTheReason) {
   const fs::path movie = folder() / "HV_full.MOV";
   QProcess helper;
   ASSERT_TRUE(startRecordingHelper(helper, {"fill", QString::fromStdString(movie.string()), "16384"}));
@@ -272,7 +272,7 @@ TEST_F(mediaWriter, AWriteErrorMakesFinishingFailWithTheReason) {
   EXPECT_LE(fs::file_size(movie), 16384u);
 }
 
-TEST_F(mediaWriter, CompletionRunsOnTheEncoderThread) {
+TEST_F(MediaWriter, CompletionRunsOnTheEncoderThread) {
   MovieWriter writer(folder() / "thread.MOV", smallSettings());
   ASSERT_TRUE(writer.startWriting());
   ASSERT_TRUE(writer.append(paintedFrame(64, 96, 0), 0));
