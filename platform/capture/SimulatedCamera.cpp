@@ -1,0 +1,76 @@
+#include "platform/capture/SimulatedCamera.h"
+
+#include "platform/capture/VideoFileScene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tempello::capture {
+
+namespace {
+
+struct LensProfile {
+  DeviceType type;
+  double zoom;
+  float minISO, maxISO;
+};
+
+constexpr LensProfile kProfiles[] = {
+    {DeviceType::wideAngle, 1.0, 34, 3264},
+    {DeviceType::ultraWide, 0.5, 40, 2560},
+    {DeviceType::telephoto, 2.0, 21, 2016},
+};
+
+constexpr Dimensions kFormatSizes[] = {{1280, 720}, {1920, 1080}, {1920, 1440}, {3840, 2160}, {4032, 3024}};
+constexpr double kMinExposure = 14e-6;
+constexpr double kMaxExposure = 1.0;
+
+SimulatedDevice::Lens lensFor(const LensProfile& profile, double framesPerSecond) {
+  SimulatedDevice::Lens lens{profile.type, profile.zoom, {}};
+  for (Dimensions size : kFormatSizes) {
+    lens.formats.push_back({size, profile.minISO, profile.maxISO, kMinExposure, kMaxExposure, framesPerSecond});
+  }
+  return lens;
+}
+
+bool contains(const std::vector<DeviceType>& types, DeviceType type) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<SimulatedCamera>, std::string> SimulatedCamera::create(
+    const SimulatedCameraOptions& options) {
+  if (!contains(options.lenses, DeviceType::wideAngle)) return std::string("the simulated camera needs a wide-angle lens");
+  if (!(options.framesPerSecond > 0)) return std::string("the simulated camera's frame rate must be positive");
+  std::unique_ptr<Scene> video;
+  if (options.sceneVideo) {
+    try {
+      video = std::make_unique<VideoFileScene>(*options.sceneVideo);
+    } catch (const std::runtime_error& error) {
+      return std::string(error.what());
+    }
+  }
+  auto scene = std::make_shared<SceneFeed>(std::move(video));
+  std::unique_ptr<SimulatedCamera> camera(new SimulatedCamera());
+  for (const LensProfile& profile : kProfiles) {
+    if (!contains(options.lenses, profile.type)) continue;
+    camera->devices_.push_back(std::make_unique<SimulatedDevice>(lensFor(profile, options.framesPerSecond), scene));
+  }
+  return camera;
+}
+
+std::vector<CaptureDevice*> SimulatedCamera::devices() const {
+  std::vector<CaptureDevice*> devices;
+  for (const auto& device : devices_) devices.push_back(device.get());
+  return devices;
+}
+
+SimulatedDevice* SimulatedCamera::device(DeviceType type) const {
+  for (const auto& device : devices_) {
+    if (device->deviceType() == type) return device.get();
+  }
+  return nullptr;
+}
+
+}  // namespace tempello::capture

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/capture/SimulatedDevice.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tempello::capture {
+
+struct SimulatedCameraOptions {
+  // Must contain the wide angle; the others may be left out.
+  std::vector<DeviceType> lenses{DeviceType::wideAngle, DeviceType::ultraWide, DeviceType::telephoto};
+  // The highest frame rate of every format.
+  double framesPerSecond = 30;
+  // Replayed as the scene; without it the procedural dusk scene is shown.
+  std::optional<std::filesystem::path> sceneVideo;
+};
+
+// The camera used where no real one is: up to three back lenses over one
+// scene. The ultra wide sees twice the wide angle's field, the telephoto half
+// of it (a crop of the centre). Each lens lists 1280×720, 1920×1080,
+// 1920×1440, 3840×2160 and last the full-resolution 4032×3024.
+class SimulatedCamera {
+ public:
+  // The camera, or a message for the user when the options cannot be met (no
+  // wide angle, a frame rate that is not positive, an unreadable video).
+  static std::variant<std::unique_ptr<SimulatedCamera>, std::string> create(const SimulatedCameraOptions& options);
+
+  // The lenses, wide angle first.
+  std::vector<CaptureDevice*> devices() const;
+  // The lens of that type, or none.
+  SimulatedDevice* device(DeviceType type) const;
+
+ private:
+  SimulatedCamera() = default;
+  std::vector<std::unique_ptr<SimulatedDevice>> devices_;
+};
+
+}  // namespace tempello::capture
