@@ -17,7 +17,7 @@ struct SimulatedCameraOptions {
   // The highest frame rate of every format.
   double framesPerSecond = 30;
   // Replayed as the scene; without it the procedural dusk scene is shown.
-  std::optional<std::filesystem::path> sceneVideo;
+  std::optional<std::filesystem::path> sceneVideo{};
 };
 
 // The camera used where no real one is: up to three back lenses over one

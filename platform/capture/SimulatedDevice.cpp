@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kPreferredDuration = 1.0 / 50;
 // Defocus blur radius per unit of lens-position error, as a share of the frame's short side.
+// Rounded to whole pixels, so a small error stays sharp: the depth of field.
 constexpr double kBlurPerLensError = 0.04;
 
 bool isAutomatic(ExposureMode mode) {

@@ -45,7 +45,9 @@ TEST(CaptureDeviceDiscovery, FindsTheRequestedLensesPresentInLensOrder) {
     for (DeviceType type : {wideAngle, ultraWide, telephoto}) {
       const bool expected = std::find(c.found.begin(), c.found.end(), type) != c.found.end();
       EXPECT_EQ(discovery.defaultDevice(type) != nullptr, expected);
-      if (expected) EXPECT_EQ(discovery.defaultDevice(type)->deviceType(), type);
+      if (expected) {
+        EXPECT_EQ(discovery.defaultDevice(type)->deviceType(), type);
+      }
     }
   }
 }
@@ -219,7 +221,7 @@ TEST_F(DeviceControls, AutomaticModesReturnToTheDevicesOwnChoices) {
   EXPECT_NEAR(light.temperature, SimulatedDevice::kSceneLight.temperature, 1);
 }
 
-TEST(WhiteBalanceConversion, TemperatureAndTintSurviveTheRoundTripThroughGains) {
+TEST(DeviceWhiteBalance, TemperatureAndTintSurviveTheRoundTripThroughGains) {
   const auto camera = makeCamera();
   const CaptureDevice& device = *camera->device(wideAngle);
   for (float temperature : {2500.0f, 3200.0f, 4000.0f, 5500.0f, 6500.0f, 9000.0f}) {
@@ -232,7 +234,7 @@ TEST(WhiteBalanceConversion, TemperatureAndTintSurviveTheRoundTripThroughGains) 
   }
 }
 
-TEST(WhiteBalanceConversion, WarmerLightNeedsMoreBlueGainAndStaysWithinTheDeviceRangeForTheWheel) {
+TEST(DeviceWhiteBalance, WarmerLightNeedsMoreBlueGainAndStaysWithinTheDeviceRangeForTheWheel) {
   const auto camera = makeCamera();
   const CaptureDevice& device = *camera->device(wideAngle);
   WhiteBalanceGains previous = device.deviceWhiteBalanceGains({2500, 0});

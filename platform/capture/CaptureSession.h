@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/capture/CaptureDevice.h"
+#include "platform/capture/FrameSource.h"
+#include "platform/capture/VideoDataOutput.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tempello::capture {
+
+// Carries the frames of one camera device to one video output. Changes made
+// between beginConfiguration() and commitConfiguration() take effect together
+// at the commit; outside a configuration each takes effect at once. While
+// running, a change restarts the delivery with the new input, format, size
+// and orientation. Frames come at the active format's frame rate.
+//
+// Callable from any thread except the output's queue (stopping waits for the
+// frame in flight there).
+class CaptureSession {
+ public:
+  CaptureSession() = default;
+  ~CaptureSession();  // stops
+  CaptureSession(const CaptureSession&) = delete;
+  CaptureSession& operator=(const CaptureSession&) = delete;
+
+  void beginConfiguration();
+  void commitConfiguration();
+
+  // One input at a time; the device must outlive its time in the session.
+  bool canAddInput(const CaptureDevice& device) const;
+  bool addInput(CaptureDevice& device);  // false when it cannot be added
+  void removeInput(const CaptureDevice& device);
+  CaptureDevice* input() const;
+
+  // One output at a time; it must outlive its time in the session.
+  bool canAddOutput(const VideoDataOutput& output) const;
+  bool addOutput(VideoDataOutput& output);  // false when it cannot be added
+  void removeOutput(const VideoDataOutput& output);
+
+  // Running without an input or a handled output delivers nothing.
+  void startRunning();
+  void stopRunning();
+  bool isRunning() const;
+
+ private:
+  // Brings the delivery in line with the configuration, unless one is open.
+  void applyLocked();
+  void linkLocked();
+
+  mutable std::mutex mutex_;
+  CaptureDevice* input_ = nullptr;
+  VideoDataOutput* output_ = nullptr;
+  int configurationDepth_ = 0;
+  bool running_ = false;
+  std::unique_ptr<FrameSource> delivery_;
+};
+
+}  // namespace tempello::capture

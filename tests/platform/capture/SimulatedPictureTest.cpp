@@ -1,0 +1,170 @@
+#include "platform/capture/SimulatedCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tempello::capture {
+namespace {
+
+using imaging::PixelBuffer;
+using imaging::PixelBufferPtr;
+
+struct ChannelMeans {
+  double blue = 0, green = 0, red = 0;
+  double luminance() const { return (blue + green + red) / 3; }
+};
+
+ChannelMeans means(const PixelBuffer& frame) {
+  ChannelMeans sum;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      const std::uint8_t* p = frame.row(y) + x * 4;
+      sum.blue += p[0];
+      sum.green += p[1];
+      sum.red += p[2];
+    }
+  }
+  const double count = static_cast<double>(frame.width()) * frame.height();
+  return {sum.blue / count, sum.green / count, sum.red / count};
+}
+
+// Sum of squared differences between neighbours: high when the picture is sharp.
+double gradientEnergy(const PixelBuffer& frame) {
+  double energy = 0;
+  for (int y = 0; y + 1 < frame.height(); ++y) {
+    for (int x = 0; x + 1 < frame.width(); ++x) {
+      const std::uint8_t* p = frame.row(y) + x * 4;
+      const std::uint8_t* right = p + 4;
+      const std::uint8_t* below = frame.row(y + 1) + x * 4;
+      for (int c = 0; c < 3; ++c) {
+        energy += (p[c] - right[c]) * (p[c] - right[c]) + (p[c] - below[c]) * (p[c] - below[c]);
+      }
+    }
+  }
+  return energy;
+}
+
+// The pixels of `inner` equal those of `outer` in the rectangle starting at (left, top).
+bool sameAs(const PixelBuffer& inner, const PixelBuffer& outer, int left, int top) {
+  for (int y = 0; y < inner.height(); ++y) {
+    if (std::memcmp(inner.row(y), outer.row(top + y) + left * 4, static_cast<std::size_t>(inner.width()) * 4) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class SimulatedCameraPicture : public ::testing::Test {
+ protected:
+  // Changes the wide angle under a lock, failing the test when refused.
+  template <typename Change>
+  void configure(Change&& change) {
+    ASSERT_TRUE(device.lockForConfiguration().ok());
+    const DeviceStatus status = change(device);
+    device.unlockForConfiguration();
+    ASSERT_TRUE(status.ok()) << status.message();
+  }
+
+  PixelBufferPtr read(CaptureDevice& lens, int width = 160, int height = 120) {
+    auto frame = PixelBuffer::create(width, height);
+    EXPECT_TRUE(lens.readFrame(kMoment, *frame));
+    return frame;
+  }
+  PixelBufferPtr read() { return read(device); }
+
+  static constexpr double kMoment = 3.0;
+  std::unique_ptr<SimulatedCamera> camera =
+      std::move(std::get<std::unique_ptr<SimulatedCamera>>(SimulatedCamera::create({})));
+  SimulatedDevice& device = *camera->device(DeviceType::wideAngle);
+};
+
+TEST_F(SimulatedCameraPicture, BrightnessFollowsIsoTimesExposureDuration) {
+  struct Exposure {
+    float iso;
+    double seconds;
+  };
+  // Rising ISO × seconds, in a range where little of the picture clips.
+  const std::vector<Exposure> rising{{50, 1.0 / 100}, {100, 1.0 / 100}, {100, 1.0 / 50}, {150, 1.0 / 50}};
+  double previous = -1;
+  for (const auto& exposure : rising) {
+    configure([&](CaptureDevice& d) { return d.setExposureModeCustom(exposure.seconds, exposure.iso); });
+    const double luminance = means(*read()).luminance();
+    EXPECT_GT(luminance, previous * 1.2) << exposure.iso << " ISO, " << exposure.seconds << " s";
+    previous = luminance;
+  }
+  // The same product gives the same brightness, whichever way it is made up.
+  configure([](CaptureDevice& d) { return d.setExposureModeCustom(1.0 / 100, 200.0f); });
+  const double fastAndSensitive = means(*read()).luminance();
+  configure([](CaptureDevice& d) { return d.setExposureModeCustom(1.0 / 50, 100.0f); });
+  EXPECT_NEAR(means(*read()).luminance(), fastAndSensitive, fastAndSensitive * 0.03);
+}
+
+TEST_F(SimulatedCameraPicture, TheBiasBrightensTheAutomaticExposure) {
+  double previous = -1;
+  for (float bias : {-2.0f, -1.0f, 0.0f, 1.0f}) {
+    configure([&](CaptureDevice& d) { return d.setExposureTargetBias(bias); });
+    EXPECT_EQ(device.exposureMode(), ExposureMode::continuousAutoExposure);
+    const double luminance = means(*read()).luminance();
+    EXPECT_GT(luminance, previous * 1.2) << "bias " << bias;
+    previous = luminance;
+  }
+}
+
+TEST_F(SimulatedCameraPicture, SharpnessFallsAsTheLensMovesAwayFromTheSceneDistance) {
+  const float sharp = SimulatedDevice::kSceneFocusDistance;
+  double previous = 0;
+  // From far off towards the scene's distance, from either side.
+  for (const auto& positions : {std::vector<float>{0.0f, 0.25f, 0.45f, sharp}, std::vector<float>{1.0f, 0.8f, sharp}}) {
+    previous = 0;
+    for (float position : positions) {
+      configure([&](CaptureDevice& d) { return d.setFocusModeLocked(position); });
+      const double energy = gradientEnergy(*read());
+      EXPECT_GT(energy, previous * 1.2) << "lens position " << position;
+      previous = energy;
+    }
+  }
+}
+
+TEST_F(SimulatedCameraPicture, WhiteBalanceGainsSetTheRedToBlueBalance) {
+  auto redOverBlue = [&](float kelvin) {
+    const WhiteBalanceGains gains = device.deviceWhiteBalanceGains({kelvin, 0});
+    configure([&](CaptureDevice& d) { return d.setWhiteBalanceModeLocked(gains); });
+    const ChannelMeans m = means(*read());
+    return m.red / m.blue;
+  };
+  // Gains for a warmer light than the scene's cool the picture; for a cooler one, warm it.
+  const double warmLight = redOverBlue(3000), sceneLight = redOverBlue(5500), coolLight = redOverBlue(8000);
+  EXPECT_LT(warmLight * 1.2, sceneLight);
+  EXPECT_LT(sceneLight * 1.1, coolLight);
+}
+
+TEST_F(SimulatedCameraPicture, TheLensesFrameTheSameSceneWiderAndNarrower) {
+  CaptureDevice& telephoto = *camera->device(DeviceType::telephoto);
+  CaptureDevice& ultraWide = *camera->device(DeviceType::ultraWide);
+  // The telephoto's whole frame is the middle of a wide frame twice the size...
+  EXPECT_TRUE(sameAs(*read(telephoto, 160, 120), *read(device, 320, 240), 80, 60));
+  // ...and the wide angle's whole frame is the middle of the ultra wide's.
+  EXPECT_TRUE(sameAs(*read(device, 80, 60), *read(ultraWide, 160, 120), 40, 30));
+  EXPECT_FALSE(sameAs(*read(device, 80, 60), *read(device, 160, 120), 40, 30)) << "the check can tell frames apart";
+}
+
+TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
+  // Same ISO × seconds, different shutter: the car lights on the road spread
+  // into trails and light more of it.
+  auto litRoadPixels = [&](float iso) {
+    const double seconds = SimulatedDevice::kReferenceExposure / iso;
+    configure([&](CaptureDevice& d) { return d.setExposureModeCustom(seconds, iso); });
+    const PixelBufferPtr frame = read(device, 320, 240);
+    int lit = 0;
+    for (int y = frame->height() * 3 / 4; y < frame->height() * 17 / 20; ++y) {
+      for (int x = 0; x < frame->width(); ++x) lit += frame->row(y)[x * 4 + 2] > 200;
+    }
+    return lit;
+  };
+  const float slowest = device.activeFormat().minISO, fastest = device.activeFormat().maxISO;
+  EXPECT_GT(litRoadPixels(slowest), litRoadPixels(fastest) * 3 / 2);
+}
+
+}  // namespace
+}  // namespace tempello::capture
