@@ -1,6 +1,7 @@
 #include "platform/capture/CaptureSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace tempello::capture {
@@ -8,13 +9,18 @@ namespace tempello::capture {
 namespace {
 
 // The device's sensor seen as a scene, for the steady delivery of FrameSource.
+// Its clock goes on from `startSeconds`, so a restarted delivery continues the
+// scene instead of replaying it from the beginning.
 class SensorReadout final : public Scene {
  public:
-  explicit SensorReadout(CaptureDevice& device) : device_(device) {}
-  bool render(double seconds, imaging::PixelBuffer& frame) override { return device_.readFrame(seconds, frame); }
+  SensorReadout(CaptureDevice& device, double startSeconds) : device_(device), startSeconds_(startSeconds) {}
+  bool render(double seconds, imaging::PixelBuffer& frame) override {
+    return device_.readFrame(startSeconds_ + seconds, frame);
+  }
 
  private:
   CaptureDevice& device_;
+  double startSeconds_;
 };
 
 Dimensions deliveredSize(Dimensions format, std::optional<Dimensions> wanted, bool portrait) {
@@ -117,8 +123,9 @@ void CaptureSession::applyLocked() {
   if (input_ == nullptr || output_ == nullptr || output_->handler_ == nullptr || output_->queue_ == nullptr) return;
   const CaptureFormat format = input_->activeFormat();
   const Dimensions size = deliveredSize(format.dimensions, output_->deliverySize_, output_->connection_.isPortrait());
-  delivery_ = std::make_unique<FrameSource>(std::make_unique<SensorReadout>(*input_), size.width, size.height,
-                                            format.maxFrameRate);
+  const double sessionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - created_).count();
+  delivery_ = std::make_unique<FrameSource>(std::make_unique<SensorReadout>(*input_, sessionSeconds), size.width,
+                                            size.height, format.maxFrameRate);
   delivery_->start(*output_->queue_, output_->handler_);
 }
 

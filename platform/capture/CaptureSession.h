@@ -4,6 +4,7 @@
 #include "platform/capture/FrameSource.h"
 #include "platform/capture/VideoDataOutput.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -15,8 +16,11 @@ namespace tempello::capture {
 // running, a change restarts the delivery with the new input, format, size
 // and orientation. Frames come at the active format's frame rate.
 //
-// Callable from any thread except the output's queue (stopping waits for the
-// frame in flight there).
+// The scene's clock runs from the session's creation, across restarts. A new
+// active format set outside a configuration while running shows at the next
+// commit or start. Callable from any thread except the output's queue: the
+// frame handler must not call the session (stopping waits for the frame in
+// flight there).
 class CaptureSession {
  public:
   CaptureSession() = default;
@@ -54,6 +58,7 @@ class CaptureSession {
   int configurationDepth_ = 0;
   bool running_ = false;
   std::unique_ptr<FrameSource> delivery_;
+  const std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace tempello::capture
