@@ -8,7 +8,7 @@ namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;  // B, G, R, A
 
-class computeColorKernel : public ::testing::Test {
+class ComputeColorKernel : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -44,7 +44,7 @@ struct StripeCase {
   Pixel expected;
 };
 
-TEST_F(computeColorKernel, StripesCoverHighlightsOnly) {
+TEST_F(ComputeColorKernel, StripesCoverHighlightsOnly) {
   const std::vector<StripeCase> cases = {
       {"dark pixel", kBlackStripe, {10, 20, 30, 255}, {10, 20, 30, 255}},
       {"just below the highlight level", kBlackStripe, {241, 241, 241, 200}, {241, 241, 241, 200}},
@@ -67,7 +67,7 @@ struct PeakingCase {
   Pixel color;
 };
 
-TEST_F(computeColorKernel, EdgesTakeThePeakingColourOfTheId) {
+TEST_F(ComputeColorKernel, EdgesTakeThePeakingColourOfTheId) {
   const std::vector<PeakingCase> cases = {
       {{0}, {255, 255, 255, 255}}, {{1}, {0, 0, 255, 255}},   {{2}, {0, 255, 255, 255}},
       {{3}, {255, 0, 0, 255}},     {{4}, {0, 255, 0, 255}},   {{1.2f}, {0, 0, 255, 255}},

@@ -6,7 +6,7 @@
 namespace tempello::compute::testing {
 namespace {
 
-class computeConvertKernel : public ::testing::TestWithParam<Size> {
+class ComputeConvertKernel : public ::testing::TestWithParam<Size> {
  protected:
   StackingRuntime runtime;
 };
@@ -14,7 +14,7 @@ class computeConvertKernel : public ::testing::TestWithParam<Size> {
 // Channel c of the output (R, G, B, A) comes from byte kSource[c] of a BGRA pixel.
 constexpr int kSource[4] = {2, 1, 0, 3};
 
-TEST_P(computeConvertKernel, ToFloat32IsTheSamePictureInZeroToOne) {
+TEST_P(ComputeConvertKernel, ToFloat32IsTheSamePictureInZeroToOne) {
   const auto [width, height] = GetParam();
   TexturePtr frame = randomBgra(runtime.device(), width, height, 7);
   TexturePtr output = sentinelTexture(runtime.device(), PixelFormat::rgba32Float, width, height);
@@ -27,7 +27,7 @@ TEST_P(computeConvertKernel, ToFloat32IsTheSamePictureInZeroToOne) {
       }
 }
 
-TEST_P(computeConvertKernel, ToFloat16IsTheSamePictureRoundedToHalf) {
+TEST_P(ComputeConvertKernel, ToFloat16IsTheSamePictureRoundedToHalf) {
   const auto [width, height] = GetParam();
   TexturePtr frame = randomBgra(runtime.device(), width, height, 8);
   TexturePtr output = sentinelTexture(runtime.device(), PixelFormat::rgba16Float, width, height);
@@ -41,12 +41,12 @@ TEST_P(computeConvertKernel, ToFloat16IsTheSamePictureRoundedToHalf) {
       }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, computeConvertKernel, ::testing::ValuesIn(kOddSizes), sizeName);
-INSTANTIATE_TEST_SUITE_P(Streamed, computeConvertKernel, ::testing::Values(kStreamedSize), sizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, ComputeConvertKernel, ::testing::ValuesIn(kOddSizes), sizeName);
+INSTANTIATE_TEST_SUITE_P(Streamed, ComputeConvertKernel, ::testing::Values(kStreamedSize), sizeName);
 
 // An output larger than texture 0: positions beyond the frame never run, even
 // though the grid, rounded up from the output, covers them.
-TEST(computeConvertKernelBounds, PositionsBeyondTextureZeroAreNotRun) {
+TEST(ComputeConvertKernelBounds, PositionsBeyondTextureZeroAreNotRun) {
   StackingRuntime runtime;
   TexturePtr frame = randomBgra(runtime.device(), 17, 5, 9);
   TexturePtr output = sentinelTexture(runtime.device(), PixelFormat::rgba32Float, 40, 20);

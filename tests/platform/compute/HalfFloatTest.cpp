@@ -18,7 +18,7 @@ namespace {
 float compilerHalfToFloat(std::uint16_t bits) { return static_cast<float>(std::bit_cast<_Float16>(bits)); }
 std::uint16_t compilerFloatToHalf(float value) { return std::bit_cast<std::uint16_t>(static_cast<_Float16>(value)); }
 
-TEST(computeHalfFloat, EveryHalfWidensExactly) {
+TEST(ComputeHalfFloat, EveryHalfWidensExactly) {
   for (std::uint32_t bits = 0; bits <= 0xffff; ++bits) {
     const float expected = compilerHalfToFloat(static_cast<std::uint16_t>(bits));
     const float actual = halfToFloat(static_cast<std::uint16_t>(bits));
@@ -55,12 +55,12 @@ std::vector<float> narrowingCases() {
   return cases;
 }
 
-TEST(computeHalfFloat, NarrowingRoundsToNearestEven) {
+TEST(ComputeHalfFloat, NarrowingRoundsToNearestEven) {
   for (float value : narrowingCases())
     ASSERT_EQ(floatToHalf(value), compilerFloatToHalf(value)) << std::hexfloat << value;
 }
 
-TEST(computeHalfFloat, NaNStaysNaN) {
+TEST(ComputeHalfFloat, NaNStaysNaN) {
   for (std::uint32_t bits : {0x7fc00000u, 0x7f800001u, 0xffc12345u}) {
     const std::uint16_t half = floatToHalf(std::bit_cast<float>(bits));
     EXPECT_EQ(half & 0x7c00u, 0x7c00u);
@@ -70,7 +70,7 @@ TEST(computeHalfFloat, NaNStaysNaN) {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-class computeHalfRowPaths : public ::testing::Test {
+class ComputeHalfRowPaths : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!__builtin_cpu_supports("f16c") || !__builtin_cpu_supports("avx"))
@@ -79,7 +79,7 @@ class computeHalfRowPaths : public ::testing::Test {
 };
 
 // Lengths 0..40 cover every tail the eight-wide loops leave.
-TEST_F(computeHalfRowPaths, ConvertingFramesGivesTheSameBits) {
+TEST_F(ComputeHalfRowPaths, ConvertingFramesGivesTheSameBits) {
   std::vector<std::uint8_t> bgra(4 * 256);
   for (std::size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<std::uint8_t>(i * 7 + i / 4);
   for (int pixels = 0; pixels <= 40; ++pixels) {
@@ -97,7 +97,7 @@ TEST_F(computeHalfRowPaths, ConvertingFramesGivesTheSameBits) {
   EXPECT_EQ(fast, plain);
 }
 
-TEST_F(computeHalfRowPaths, RunningAveragesGiveTheSameBits) {
+TEST_F(ComputeHalfRowPaths, RunningAveragesGiveTheSameBits) {
   // Every half in 0..1 as the stack, against random frames, for several shares.
   std::vector<std::uint16_t> stack, frame;
   std::mt19937 random(3);

@@ -9,13 +9,13 @@ namespace {
 // Test modules are built beside the test executables.
 std::filesystem::path testModule(const std::string& name) { return bundledResource(name, "so"); }
 
-TEST(computeLibrary, BundledResourcesLieBesideTheExecutable) {
+TEST(ComputeLibrary, BundledResourcesLieBesideTheExecutable) {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(bundledResource("HVLib", "so"), executable.parent_path() / "HVLib.so");
   EXPECT_TRUE(std::filesystem::exists(testModule("compute_test_other_abi")));
 }
 
-TEST(computeLibrary, FindsKernelsByNameAndKind) {
+TEST(ComputeLibrary, FindsKernelsByNameAndKind) {
   struct Expected {
     const char* library;
     const char* kernel;
@@ -39,7 +39,7 @@ TEST(computeLibrary, FindsKernelsByNameAndKind) {
   }
 }
 
-TEST(computeLibrary, AFunctionKeepsItsLibraryLoaded) {
+TEST(ComputeLibrary, AFunctionKeepsItsLibraryLoaded) {
   std::string error;
   auto library = Library::load(kernelLibrary("HVLib"), &error);
   ASSERT_NE(library, nullptr) << error;
@@ -63,7 +63,7 @@ struct LoadFailure {
   const char* reason;  // part of the error text
 };
 
-TEST(computeLibrary, LoadFailuresSayWhy) {
+TEST(ComputeLibrary, LoadFailuresSayWhy) {
   const std::filesystem::path textFile = std::filesystem::temp_directory_path() / "compute_test_not_a_library.so";
   std::ofstream(textFile) << "not a shared object\n";
   const std::vector<LoadFailure> failures = {
@@ -81,7 +81,7 @@ TEST(computeLibrary, LoadFailuresSayWhy) {
   std::filesystem::remove(textFile);
 }
 
-TEST(computeLibrary, UnknownKernelNamesFindNothing) {
+TEST(ComputeLibrary, UnknownKernelNamesFindNothing) {
   std::string error;
   auto library = Library::load(kernelLibrary("HVLib"), &error);
   ASSERT_NE(library, nullptr) << error;
@@ -90,7 +90,7 @@ TEST(computeLibrary, UnknownKernelNamesFindNothing) {
   EXPECT_FALSE(library->makeFunction("stripesHighlight").has_value());
 }
 
-TEST(computeLibrary, AColourKernelIsNotAComputePipeline) {
+TEST(ComputeLibrary, AColourKernelIsNotAComputePipeline) {
   std::string error;
   auto library = Library::load(kernelLibrary("default"), &error);
   ASSERT_NE(library, nullptr) << error;

@@ -9,7 +9,7 @@
 namespace tempello::compute::testing {
 namespace {
 
-TEST(computeTexture, RowsAreAlignedAndLongEnough) {
+TEST(ComputeTexture, RowsAreAlignedAndLongEnough) {
   for (PixelFormat format : {PixelFormat::bgra8Unorm, PixelFormat::rgba16Float, PixelFormat::rgba32Float}) {
     TexturePtr texture = Texture::make(format, 17, 3);
     ASSERT_NE(texture, nullptr);
@@ -20,7 +20,7 @@ TEST(computeTexture, RowsAreAlignedAndLongEnough) {
   EXPECT_EQ(Texture::make(PixelFormat::rgba32Float, 5, -1), nullptr);
 }
 
-TEST(computeTextureCache, WrapsAPixelBufferWithoutCopying) {
+TEST(ComputeTextureCache, WrapsAPixelBufferWithoutCopying) {
   auto buffer = imaging::PixelBuffer::create(21, 9);
   ASSERT_NE(buffer, nullptr);
   const std::weak_ptr<imaging::PixelBuffer> watch = buffer;
@@ -37,7 +37,7 @@ TEST(computeTextureCache, WrapsAPixelBufferWithoutCopying) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST(computeTextureCache, RefusesWhatItCannotWrap) {
+TEST(ComputeTextureCache, RefusesWhatItCannotWrap) {
   auto buffer = imaging::PixelBuffer::create(8, 8);
   TextureCache cache;
   EXPECT_EQ(cache.textureFromPixelBuffer(buffer, PixelFormat::rgba32Float, 8, 8, 0), nullptr);
@@ -49,7 +49,7 @@ TEST(computeTextureCache, RefusesWhatItCannotWrap) {
 // Each buffer averages one more frame into the stack the previous buffer
 // made; all are committed before any is waited for, so only running them in
 // commit order gives the mean.
-TEST(computeCommandQueue, RunsCommittedBuffersInOrder) {
+TEST(ComputeCommandQueue, RunsCommittedBuffersInOrder) {
   StackingRuntime runtime;
   Device& device = runtime.device();
   std::string error;
@@ -91,7 +91,7 @@ struct BadDispatch {
   const char* error;
 };
 
-TEST(computeCommandQueue, ABadDispatchFailsItsBufferWithAReason) {
+TEST(ComputeCommandQueue, ABadDispatchFailsItsBufferWithAReason) {
   const std::vector<BadDispatch> cases = {
       {"no pipeline", false, {{4, 4}, {4, 4}}, "dispatch without a compute pipeline"},
       {"no texture", true, {}, "dispatch without texture 0"},
@@ -132,7 +132,7 @@ struct PlanCase {
 
 // Bands are whole rows of threadgroups, in order, with no gap or overlap, and
 // stop at texture 0 or the grid, whichever is smaller.
-TEST(computeBandPlan, BandsTileTheGridClippedToTextureZero) {
+TEST(ComputeBandPlan, BandsTileTheGridClippedToTextureZero) {
   const std::vector<PlanCase> cases = {
       {{1, 1}, {16, 16}, {1, 1}, 2, {1, 1}},
       {{2, 1}, {16, 16}, {17, 5}, 2, {17, 5}},
@@ -166,7 +166,7 @@ TEST(computeBandPlan, BandsTileTheGridClippedToTextureZero) {
   EXPECT_FALSE(BandPlan::make({1, 1}, {0, 16}, 10, 10, 2).has_value());
 }
 
-TEST(computeWorkerPool, RunsEveryIndexOnceFromSeveralCallers) {
+TEST(ComputeWorkerPool, RunsEveryIndexOnceFromSeveralCallers) {
   WorkerPool pool(3);
   constexpr int kCount = 200;
   std::vector<std::atomic<int>> runs(2 * kCount);
@@ -180,7 +180,7 @@ TEST(computeWorkerPool, RunsEveryIndexOnceFromSeveralCallers) {
   for (const auto& count : runs) EXPECT_EQ(count.load(), 50);
 }
 
-TEST(computeDevice, HasAWorkerForEveryCore) {
+TEST(ComputeDevice, HasAWorkerForEveryCore) {
   EXPECT_EQ(Device::systemDefault()->workerCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   EXPECT_EQ(Device::systemDefault(), Device::systemDefault());
 }

@@ -7,7 +7,7 @@
 namespace tempello::compute::testing {
 namespace {
 
-class computeStackKernel : public ::testing::TestWithParam<Size> {
+class ComputeStackKernel : public ::testing::TestWithParam<Size> {
  protected:
   TexturePtr random(PixelFormat format, std::uint32_t seed) {
     return randomTexture(runtime.device(), format, GetParam().width, GetParam().height, seed);
@@ -26,7 +26,7 @@ class computeStackKernel : public ::testing::TestWithParam<Size> {
   StackingRuntime runtime;
 };
 
-TEST_P(computeStackKernel, AveragingAWindowGivesItsArithmeticMean) {
+TEST_P(ComputeStackKernel, AveragingAWindowGivesItsArithmeticMean) {
   constexpr int kFrames = 6;
   std::vector<TexturePtr> frames;
   for (int i = 0; i < kFrames; ++i) frames.push_back(random(PixelFormat::rgba32Float, 100 + i));
@@ -45,7 +45,7 @@ TEST_P(computeStackKernel, AveragingAWindowGivesItsArithmeticMean) {
   });
 }
 
-TEST_P(computeStackKernel, MaxIsThePerChannelMaximum) {
+TEST_P(ComputeStackKernel, MaxIsThePerChannelMaximum) {
   TexturePtr stack = random(PixelFormat::rgba32Float, 1);
   TexturePtr frame = random(PixelFormat::rgba32Float, 2);
   TexturePtr output = sentinel(PixelFormat::rgba32Float);
@@ -55,7 +55,7 @@ TEST_P(computeStackKernel, MaxIsThePerChannelMaximum) {
   });
 }
 
-TEST_P(computeStackKernel, MaxOverFallingValuesKeepsTheFirstFrame) {
+TEST_P(ComputeStackKernel, MaxOverFallingValuesKeepsTheFirstFrame) {
   const auto [width, height] = GetParam();
   TexturePtr first = random(PixelFormat::rgba32Float, 3);
   TexturePtr stack = first;
@@ -69,7 +69,7 @@ TEST_P(computeStackKernel, MaxOverFallingValuesKeepsTheFirstFrame) {
   forEachChannel([&](int x, int y, int c) { ASSERT_EQ(channel(*stack, x, y, c), channel(*first, x, y, c)); });
 }
 
-TEST_P(computeStackKernel, RunningAverageOfWeightOneIsTheNewFrame) {
+TEST_P(ComputeStackKernel, RunningAverageOfWeightOneIsTheNewFrame) {
   TexturePtr stack = random(PixelFormat::rgba16Float, 4);
   TexturePtr frame = random(PixelFormat::rgba16Float, 5);
   TexturePtr output = sentinel(PixelFormat::rgba16Float);
@@ -77,7 +77,7 @@ TEST_P(computeStackKernel, RunningAverageOfWeightOneIsTheNewFrame) {
   forEachChannel([&](int x, int y, int c) { ASSERT_EQ(channel(*output, x, y, c), channel(*frame, x, y, c)); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, computeStackKernel, ::testing::ValuesIn(kOddSizes), sizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, ComputeStackKernel, ::testing::ValuesIn(kOddSizes), sizeName);
 
 // One step of each stacking kernel on an output large enough to be streamed.
 struct StreamedCase {
@@ -88,7 +88,7 @@ struct StreamedCase {
   float tolerance;
 };
 
-TEST(computeStreamedStack, LargeOutputsMatchTheScalarReference) {
+TEST(ComputeStreamedStack, LargeOutputsMatchTheScalarReference) {
   const std::vector<StreamedCase> cases = {
       {"makeFrameAveraging", PixelFormat::rgba32Float, {3}, [](float s, float f) { return (s * 3 + f) / 4; }, 1e-6f},
       {"makeMax", PixelFormat::rgba32Float, {}, [](float s, float f) { return std::max(s, f); }, 0},
@@ -121,9 +121,9 @@ struct StepCase {
   int framesToHalfway;
 };
 
-class computeRunningAverageStep : public ::testing::TestWithParam<StepCase> {};
+class ComputeRunningAverageStep : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(computeRunningAverageStep, FollowsAStepChangeAtTheRateOfItsWeight) {
+TEST_P(ComputeRunningAverageStep, FollowsAStepChangeAtTheRateOfItsWeight) {
   const auto [weight, framesToHalfway] = GetParam();
   StackingRuntime runtime;
   constexpr int kWidth = 17, kHeight = 5, kSettledFrames = 50;
@@ -155,7 +155,7 @@ TEST_P(computeRunningAverageStep, FollowsAStepChangeAtTheRateOfItsWeight) {
   EXPECT_NEAR(expected, 1.0f, 3.0f / 255.0f);
 }
 
-TEST_P(computeRunningAverageStep, AConstantPictureStaysPutForAThousandFrames) {
+TEST_P(ComputeRunningAverageStep, AConstantPictureStaysPutForAThousandFrames) {
   const float weight = GetParam().weight;
   StackingRuntime runtime;
   constexpr int kWidth = 33, kHeight = 31;
@@ -173,7 +173,7 @@ TEST_P(computeRunningAverageStep, AConstantPictureStaysPutForAThousandFrames) {
         ASSERT_NEAR(channel(*stack, x, y, c), channel(*picture, x, y, c), 1.0f / 255.0f) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Weights, computeRunningAverageStep,
+INSTANTIATE_TEST_SUITE_P(Weights, ComputeRunningAverageStep,
                          ::testing::Values(StepCase{1, 1}, StepCase{5, 4}, StepCase{20, 14}, StepCase{40, 28}),
                          [](const ::testing::TestParamInfo<StepCase>& info) {
                            return "weight" + std::to_string(static_cast<int>(info.param.weight));

@@ -14,16 +14,16 @@ namespace {
 using testing::LibraryTest;
 using testing::requestAuthorizationAndWait;
 
-class photosAuthorization : public LibraryTest {};
+class PhotosAuthorization : public LibraryTest {};
 
-TEST_F(photosAuthorization, WithoutAPromptARequestLeavesItNotDetermined) {
+TEST_F(PhotosAuthorization, WithoutAPromptARequestLeavesItNotDetermined) {
   auto library = openLibrary({}, false);
   EXPECT_EQ(library->authorizationStatus(), AuthorizationStatus::notDetermined);
   EXPECT_EQ(requestAuthorizationAndWait(*library), AuthorizationStatus::notDetermined);
   EXPECT_EQ(library->authorizationStatus(), AuthorizationStatus::notDetermined);
 }
 
-TEST_F(photosAuthorization, ThePromptIsAskedOnceAndItsAnswerKeptForEveryLibraryObject) {
+TEST_F(PhotosAuthorization, ThePromptIsAskedOnceAndItsAnswerKeptForEveryLibraryObject) {
   for (bool granted : {true, false}) {
     SCOPED_TRACE(granted);
     std::filesystem::remove(locations().authorization);
@@ -45,7 +45,7 @@ TEST_F(photosAuthorization, ThePromptIsAskedOnceAndItsAnswerKeptForEveryLibraryO
   }
 }
 
-TEST_F(photosAuthorization, AnUnreadableAnswerCountsAsNotDetermined) {
+TEST_F(PhotosAuthorization, AnUnreadableAnswerCountsAsNotDetermined) {
   for (const char* contents : {"", "seven", "9", "-1", "3 and more"}) {
     SCOPED_TRACE(contents);
     std::filesystem::create_directories(locations().authorization.parent_path());

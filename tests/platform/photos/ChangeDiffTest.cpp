@@ -34,9 +34,9 @@ struct DiffCase {
   std::string changed;
 };
 
-class photosChangeDiff : public ::testing::TestWithParam<DiffCase> {};
+class PhotosChangeDiff : public ::testing::TestWithParam<DiffCase> {};
 
-TEST_P(photosChangeDiff, DescribesHowTheKeptResultBecameTheCurrentOne) {
+TEST_P(PhotosChangeDiff, DescribesHowTheKeptResultBecameTheCurrentOne) {
   const DiffCase& c = GetParam();
   const auto details = diffFetchResults(resultOf(c.kept), resultOf(c.current));
   ASSERT_TRUE(details);
@@ -50,7 +50,7 @@ TEST_P(photosChangeDiff, DescribesHowTheKeptResultBecameTheCurrentOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, photosChangeDiff,
+    Cases, PhotosChangeDiff,
     ::testing::Values(
         DiffCase{"FirstVideo", "", "a", "a", {0}, "", std::nullopt, ""},
         DiffCase{"NewestOnTop", "bc", "abc", "a", {0}, "", std::nullopt, ""},
@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"FavouriteClearedWhileOthersCame", "Bc", "abc", "a", {0}, "", std::nullopt, "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(photosChangeDiffNone, WhenTheKeptResultIsCurrent) {
+TEST(PhotosChangeDiffNone, WhenTheKeptResultIsCurrent) {
   EXPECT_FALSE(diffFetchResults(resultOf(""), resultOf("")));
   EXPECT_FALSE(diffFetchResults(resultOf("aBc"), resultOf("aBc")));
 }
 
-TEST(photosSnapshotChange, AnswersWithTheFieldsAfterTheChange) {
+TEST(PhotosSnapshotChange, AnswersWithTheFieldsAfterTheChange) {
   const SnapshotChange change(resultOf("aB"));
   const auto details = change.changeDetailsFor(resultOf("b"));
   ASSERT_TRUE(details);

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using namespace testing;
 using Ids = std::vector<QString>;
 
-class photosChangeNotice : public LibraryTest {
+class PhotosChangeNotice : public LibraryTest {
  protected:
   // Stores `count` copies of the test movie; answers them in the order stored.
   std::vector<Asset> storeSeveral(PhotoLibrary& library, int count) {
@@ -26,7 +26,7 @@ class photosChangeNotice : public LibraryTest {
   }
 };
 
-TEST_F(photosChangeNotice, AStoredVideoIsInsertedOnTop) {
+TEST_F(PhotosChangeNotice, AStoredVideoIsInsertedOnTop) {
   KeepingObserver observer(KeepingObserver::Mode::following);
   auto library = openLibrary();
   storeSeveral(*library, 2);
@@ -45,7 +45,7 @@ TEST_F(photosChangeNotice, AStoredVideoIsInsertedOnTop) {
   EXPECT_EQ(identifiersOf(details.fetchResultAfterChanges), identifiersOf(library->fetchVideos()));
 }
 
-TEST_F(photosChangeNotice, DeletingSeveralRemovesThemAtTheirPositionsBeforeTheChange) {
+TEST_F(PhotosChangeNotice, DeletingSeveralRemovesThemAtTheirPositionsBeforeTheChange) {
   KeepingObserver observer(KeepingObserver::Mode::following);
   auto library = openLibrary();
   const std::vector<Asset> s = storeSeveral(*library, 5);  // listed s4 s3 s2 s1 s0
@@ -64,7 +64,7 @@ TEST_F(photosChangeNotice, DeletingSeveralRemovesThemAtTheirPositionsBeforeTheCh
   EXPECT_TRUE(playableFileAndWait(*library, s[2]));
 }
 
-TEST_F(photosChangeNotice, AFavouriteToggleIsAChangedObject) {
+TEST_F(PhotosChangeNotice, AFavouriteToggleIsAChangedObject) {
   KeepingObserver observer(KeepingObserver::Mode::following);
   auto library = openLibrary();
   const std::vector<Asset> s = storeSeveral(*library, 2);
@@ -83,7 +83,7 @@ TEST_F(photosChangeNotice, AFavouriteToggleIsAChangedObject) {
   }
 }
 
-TEST_F(photosChangeNotice, AResultSeveralChangesBehindGetsEverythingSince) {
+TEST_F(PhotosChangeNotice, AResultSeveralChangesBehindGetsEverythingSince) {
   KeepingObserver lagging(KeepingObserver::Mode::lagging);
   auto library = openLibrary();
   const std::vector<Asset> s = storeSeveral(*library, 3);  // listed s2 s1 s0
@@ -105,7 +105,7 @@ TEST_F(photosChangeNotice, AResultSeveralChangesBehindGetsEverythingSince) {
   EXPECT_EQ(identifiersOf(details.fetchResultAfterChanges), identifiersOf({*y, *x, s[2], s[0]}));
 }
 
-TEST_F(photosChangeNotice, AnotherLibraryObjectOverTheSameIndexHearsEveryChange) {
+TEST_F(PhotosChangeNotice, AnotherLibraryObjectOverTheSameIndexHearsEveryChange) {
   KeepingObserver observer(KeepingObserver::Mode::following);
   auto writer = openLibrary();
   auto reader = openLibrary();
@@ -131,7 +131,7 @@ TEST_F(photosChangeNotice, AnotherLibraryObjectOverTheSameIndexHearsEveryChange)
 
 // A real second process, as when a headless capture stores a movie while the
 // window is open.
-TEST_F(photosChangeNotice, AnotherProcessStoringAMovieIsHeard) {
+TEST_F(PhotosChangeNotice, AnotherProcessStoringAMovieIsHeard) {
   KeepingObserver observer(KeepingObserver::Mode::following);
   auto library = openLibrary();
   observer.observe(*library);

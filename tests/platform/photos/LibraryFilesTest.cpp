@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(photosFileInFolder, AcceptsNamesInsideTheFolderOnly) {
+TEST(PhotosFileInFolder, AcceptsNamesInsideTheFolderOnly) {
   const fs::path folder = "/library";
   struct Case {
     const char* name;
@@ -47,7 +47,7 @@ std::string contentsOf(const fs::path& file) {
 
 void write(const fs::path& file, const std::string& contents) { std::ofstream(file, std::ios::binary) << contents; }
 
-class photosPlacedFile : public ::testing::TestWithParam<bool> {
+class PhotosPlacedFile : public ::testing::TestWithParam<bool> {
  protected:
   bool moving() const { return GetParam(); }
   fs::path source() const { return fs::path(root_.path().toStdString()) / "HV_1.MOV"; }
@@ -67,7 +67,7 @@ class photosPlacedFile : public ::testing::TestWithParam<bool> {
   QTemporaryDir root_;
 };
 
-TEST_P(photosPlacedFile, CommittedKeepsTheNameAndTheSourceOnlyWhenCopying) {
+TEST_P(PhotosPlacedFile, CommittedKeepsTheNameAndTheSourceOnlyWhenCopying) {
   auto placed = PlacedFile::place(source(), folder(), moving());
   ASSERT_TRUE(placed.ok()) << placed.error().toStdString();
   EXPECT_EQ(placed.value().fileName(), "HV_1.MOV");
@@ -78,7 +78,7 @@ TEST_P(photosPlacedFile, CommittedKeepsTheNameAndTheSourceOnlyWhenCopying) {
   EXPECT_EQ(folderNames(), std::vector<std::string>{"HV_1.MOV"});
 }
 
-TEST_P(photosPlacedFile, TakenNamesGetANumberBeforeTheExtension) {
+TEST_P(PhotosPlacedFile, TakenNamesGetANumberBeforeTheExtension) {
   write(folder() / "HV_1.MOV", "older");
   write(folder() / "HV_1-2.MOV", "older");
   auto placed = PlacedFile::place(source(), folder(), moving());
@@ -89,7 +89,7 @@ TEST_P(photosPlacedFile, TakenNamesGetANumberBeforeTheExtension) {
   EXPECT_EQ(contentsOf(folder() / "HV_1-3.MOV"), "movie bytes");
 }
 
-TEST_P(photosPlacedFile, WithoutACommitNothingIsLeftAndTheSourceStays) {
+TEST_P(PhotosPlacedFile, WithoutACommitNothingIsLeftAndTheSourceStays) {
   {
     auto placed = PlacedFile::place(source(), folder(), moving());
     ASSERT_TRUE(placed.ok()) << placed.error().toStdString();
@@ -98,7 +98,7 @@ TEST_P(photosPlacedFile, WithoutACommitNothingIsLeftAndTheSourceStays) {
   EXPECT_EQ(contentsOf(source()), "movie bytes");
 }
 
-TEST_P(photosPlacedFile, AMissingSourceFailsAndLeavesNothing) {
+TEST_P(PhotosPlacedFile, AMissingSourceFailsAndLeavesNothing) {
   fs::remove(source());
   auto placed = PlacedFile::place(source(), folder(), moving());
   EXPECT_FALSE(placed.ok());
@@ -106,7 +106,7 @@ TEST_P(photosPlacedFile, AMissingSourceFailsAndLeavesNothing) {
   EXPECT_TRUE(folderNames().empty());
 }
 
-TEST(photosPlacedFileAcross, AMoveToAnotherFileSystemCopiesThenRemovesTheSource) {
+TEST(PhotosPlacedFileAcross, AMoveToAnotherFileSystemCopiesThenRemovesTheSource) {
   QTemporaryDir elsewhere("/dev/shm/photos-test-XXXXXX");
   QTemporaryDir root;
   const fs::path folder = root.path().toStdString();
@@ -128,7 +128,7 @@ TEST(photosPlacedFileAcross, AMoveToAnotherFileSystemCopiesThenRemovesTheSource)
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(MoveOrCopy, photosPlacedFile, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(MoveOrCopy, PhotosPlacedFile, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Move" : "Copy"; });
 
 }  // namespace

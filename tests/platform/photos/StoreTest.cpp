@@ -29,9 +29,9 @@ std::string contentsOf(const fs::path& file) {
 
 const QDateTime kSomeMoment = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
 
-class photosStore : public LibraryTest {};
+class PhotosStore : public LibraryTest {};
 
-TEST_F(photosStore, MovesOrCopiesTheMovieIntoTheFolderAndIndexesAVideo) {
+TEST_F(PhotosStore, MovesOrCopiesTheMovieIntoTheFolderAndIndexesAVideo) {
   for (bool move : {true, false}) {
     SCOPED_TRACE(move ? "move" : "copy");
     auto library = openLibrary([] { return kSomeMoment; });
@@ -59,7 +59,7 @@ TEST_F(photosStore, MovesOrCopiesTheMovieIntoTheFolderAndIndexesAVideo) {
   }
 }
 
-TEST_F(photosStore, ATakenNameGetsANumberBeforeTheExtension) {
+TEST_F(PhotosStore, ATakenNameGetsANumberBeforeTheExtension) {
   auto library = openLibrary();
   std::vector<Asset> stored;
   for (int i = 0; i < 3; ++i) {
@@ -75,7 +75,7 @@ TEST_F(photosStore, ATakenNameGetsANumberBeforeTheExtension) {
   EXPECT_NE(stored[1].localIdentifier, stored[2].localIdentifier);
 }
 
-TEST_F(photosStore, NeedsAccessAuthorisedOrLimited) {
+TEST_F(PhotosStore, NeedsAccessAuthorisedOrLimited) {
   auto library = openLibrary({}, false);
   struct Case {
     AuthorizationStatus status;
@@ -124,9 +124,9 @@ class FileSizeLimit {
 // What spoils a store, and how the test brings it about.
 enum class Spoiler { missingFile, notAMovie, indexRefusesTheRow, diskFull };
 
-class photosStoreFailure : public LibraryTest, public ::testing::WithParamInterface<Spoiler> {};
+class PhotosStoreFailure : public LibraryTest, public ::testing::WithParamInterface<Spoiler> {};
 
-TEST_P(photosStoreFailure, LeavesNothingBehindAndTheSourceUntouched) {
+TEST_P(PhotosStoreFailure, LeavesNothingBehindAndTheSourceUntouched) {
   auto library = openLibrary();
   fs::path source = inbox() / "HV_1.MOV";
   // A move within one file system writes no movie data, so the full disk is met by a copy.
@@ -166,7 +166,7 @@ TEST_P(photosStoreFailure, LeavesNothingBehindAndTheSourceUntouched) {
   EXPECT_EQ(library->fetchVideos().count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spoilers, photosStoreFailure,
+INSTANTIATE_TEST_SUITE_P(Spoilers, PhotosStoreFailure,
                          ::testing::Values(Spoiler::missingFile, Spoiler::notAMovie, Spoiler::indexRefusesTheRow,
                                            Spoiler::diskFull),
                          [](const auto& info) {
@@ -179,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Spoilers, photosStoreFailure,
                            return "";
                          });
 
-class photosFetch : public LibraryTest {};
+class PhotosFetch : public LibraryTest {};
 
-TEST_F(photosFetch, NewestFirstAndTheLastStoredFirstAmongEquals) {
+TEST_F(PhotosFetch, NewestFirstAndTheLastStoredFirstAmongEquals) {
   const std::vector<QDateTime> dates{kSomeMoment.addSecs(10), kSomeMoment, kSomeMoment.addSecs(10),
                                      kSomeMoment.addSecs(5)};
   std::atomic<std::size_t> next = 0;

@@ -40,7 +40,7 @@ std::size_t filesBelow(const fs::path& folder) {
   return count;
 }
 
-class photosThumbnail : public LibraryTest {
+class PhotosThumbnail : public LibraryTest {
  protected:
   Asset stored(TestMovie movie) {
     const fs::path file = inbox() / "movie.MOV";
@@ -53,7 +53,7 @@ class photosThumbnail : public LibraryTest {
   std::unique_ptr<PhotoLibrary> library_ = openLibrary();
 };
 
-TEST_F(photosThumbnail, FitShowsTheWholeFrameFillCoversTheTargetWithItsCentre) {
+TEST_F(PhotosThumbnail, FitShowsTheWholeFrameFillCoversTheTargetWithItsCentre) {
   const Asset asset = stored(TestMovie::stripes);  // 96 x 32: red, green, blue
   struct Case {
     const char* name;
@@ -75,14 +75,14 @@ TEST_F(photosThumbnail, FitShowsTheWholeFrameFillCoversTheTargetWithItsCentre) {
 
 // The picture is turned as players show it; ffmpeg's own autorotation of this
 // movie shows blue at the top and red at the bottom.
-TEST_F(photosThumbnail, ATurnedMovieGivesAnUprightPicture) {
+TEST_F(PhotosThumbnail, ATurnedMovieGivesAnUprightPicture) {
   const QImage thumbnail = thumbnailAndWait(*library_, stored(TestMovie::stripesTurned), {32, 96},
                                             ContentMode::aspectFit);
   EXPECT_EQ(thumbnail.size(), QSize(32, 96));
   EXPECT_EQ(huesAlong(thumbnail, false), "bgr");
 }
 
-TEST_F(photosThumbnail, ASecondRequestIsServedFromTheCacheUntilTheVideoIsDeleted) {
+TEST_F(PhotosThumbnail, ASecondRequestIsServedFromTheCacheUntilTheVideoIsDeleted) {
   const Asset asset = stored(TestMovie::stripes);
   const QImage first = thumbnailAndWait(*library_, asset, {48, 48}, ContentMode::aspectFill);
   ASSERT_FALSE(first.isNull());
@@ -104,7 +104,7 @@ TEST_F(photosThumbnail, ASecondRequestIsServedFromTheCacheUntilTheVideoIsDeleted
   EXPECT_TRUE(thumbnailAndWait(*library_, asset, {48, 48}, ContentMode::aspectFill).isNull());
 }
 
-TEST_F(photosThumbnail, AnUndecodableOrUnknownVideoGivesANullImage) {
+TEST_F(PhotosThumbnail, AnUndecodableOrUnknownVideoGivesANullImage) {
   const Asset asset = stored(TestMovie::stripes);
   const auto movie = playableFileAndWait(*library_, asset);
   ASSERT_TRUE(movie);
@@ -116,9 +116,9 @@ TEST_F(photosThumbnail, AnUndecodableOrUnknownVideoGivesANullImage) {
   EXPECT_EQ(filesBelow(locations().thumbnails), 0u);
 }
 
-class photosFiles : public LibraryTest {};
+class PhotosFiles : public LibraryTest {};
 
-TEST_F(photosFiles, DeletingRemovesTheFilesAndAMissingFileIsNoError) {
+TEST_F(PhotosFiles, DeletingRemovesTheFilesAndAMissingFileIsNoError) {
   auto library = openLibrary();
   const auto kept = storeAndWait(*library, movieInInbox("kept.MOV"), true);
   const auto deleted = storeAndWait(*library, movieInInbox("deleted.MOV"), true);
@@ -134,7 +134,7 @@ TEST_F(photosFiles, DeletingRemovesTheFilesAndAMissingFileIsNoError) {
 }
 
 // Names in the index are never trusted to stay inside the library folder.
-TEST_F(photosFiles, AnIndexedNameOutsideTheFolderIsNeitherPlayedNorDeleted) {
+TEST_F(PhotosFiles, AnIndexedNameOutsideTheFolderIsNeitherPlayedNorDeleted) {
   auto library = openLibrary();
   EXPECT_EQ(library->fetchVideos().count(), 0);  // the index exists from here on
   const fs::path outside = locations().folder.parent_path() / "precious.MOV";

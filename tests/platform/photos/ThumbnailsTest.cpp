@@ -18,7 +18,7 @@ QImage stripes() {
   return image;
 }
 
-TEST(photosFitToTarget, FitKeepsTheWholePictureFillCoversAndCropsTheCentre) {
+TEST(PhotosFitToTarget, FitKeepsTheWholePictureFillCoversAndCropsTheCentre) {
   struct Case {
     const char* name;
     QSize target;
@@ -44,7 +44,7 @@ TEST(photosFitToTarget, FitKeepsTheWholePictureFillCoversAndCropsTheCentre) {
   }
 }
 
-TEST(photosUprightFrame, TurnsClockwiseByTheMoviesAngle) {
+TEST(PhotosUprightFrame, TurnsClockwiseByTheMoviesAngle) {
   const QImage clockwise = uprightFrame(stripes(), 90);
   ASSERT_EQ(clockwise.size(), QSize(30, 90));
   EXPECT_EQ(clockwise.pixelColor(15, 1), Qt::red);  // the left edge goes to the top
@@ -58,7 +58,7 @@ TEST(photosUprightFrame, TurnsClockwiseByTheMoviesAngle) {
   EXPECT_EQ(uprightFrame(stripes(), 0), stripes());
 }
 
-TEST(photosThumbnailCache, KeepsEntriesBySizeAndModeAndForgetsAnItemAtOnce) {
+TEST(PhotosThumbnailCache, KeepsEntriesBySizeAndModeAndForgetsAnItemAtOnce) {
   QTemporaryDir root;
   const fs::path folder = fs::path(root.path().toStdString()) / "thumbnails";
   const ThumbnailCache cache(folder);
