@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace tempello::capture {
 
@@ -38,15 +39,31 @@ Dimensions deliveredSize(Dimensions format, std::optional<Dimensions> wanted, bo
 
 CaptureSession::~CaptureSession() { stopRunning(); }
 
+template <typename Change>
+bool CaptureSession::change(Change&& change) {
+  std::lock_guard delivery(deliveryMutex_);
+  const bool changed = [&] {
+    std::lock_guard lock(mutex_);
+    const bool changed = change();
+    if (output_ != nullptr) output_->connected_ = input_ != nullptr;
+    return changed;
+  }();
+  if (changed) restartDelivery();
+  return changed;
+}
+
 void CaptureSession::beginConfiguration() {
-  std::lock_guard lock(mutex_);
-  ++configurationDepth_;
+  change([this] {
+    ++configurationDepth_;
+    return false;  // nothing to apply before the commit
+  });
 }
 
 void CaptureSession::commitConfiguration() {
-  std::lock_guard lock(mutex_);
-  configurationDepth_ = std::max(0, configurationDepth_ - 1);
-  applyLocked();
+  change([this] {
+    configurationDepth_ = std::max(0, configurationDepth_ - 1);
+    return true;
+  });
 }
 
 bool CaptureSession::canAddInput(const CaptureDevice&) const {
@@ -55,18 +72,19 @@ bool CaptureSession::canAddInput(const CaptureDevice&) const {
 }
 
 bool CaptureSession::addInput(CaptureDevice& device) {
-  std::lock_guard lock(mutex_);
-  if (input_ != nullptr) return false;
-  input_ = &device;
-  applyLocked();
-  return true;
+  return change([&] {
+    if (input_ != nullptr) return false;
+    input_ = &device;
+    return true;
+  });
 }
 
 void CaptureSession::removeInput(const CaptureDevice& device) {
-  std::lock_guard lock(mutex_);
-  if (input_ != &device) return;
-  input_ = nullptr;
-  applyLocked();
+  change([&] {
+    if (input_ != &device) return false;
+    input_ = nullptr;
+    return true;
+  });
 }
 
 CaptureDevice* CaptureSession::input() const {
@@ -80,31 +98,28 @@ bool CaptureSession::canAddOutput(const VideoDataOutput&) const {
 }
 
 bool CaptureSession::addOutput(VideoDataOutput& output) {
-  std::lock_guard lock(mutex_);
-  if (output_ != nullptr) return false;
-  output_ = &output;
-  applyLocked();
-  return true;
+  return change([&] {
+    if (output_ != nullptr) return false;
+    output_ = &output;
+    return true;
+  });
 }
 
 void CaptureSession::removeOutput(const VideoDataOutput& output) {
-  std::lock_guard lock(mutex_);
-  if (output_ != &output) return;
-  output_->connected_ = false;
-  output_ = nullptr;
-  applyLocked();
+  change([&] {
+    if (output_ != &output) return false;
+    output_->connected_ = false;
+    output_ = nullptr;
+    return true;
+  });
 }
 
 void CaptureSession::startRunning() {
-  std::lock_guard lock(mutex_);
-  running_ = true;
-  applyLocked();
+  change([this] { return !std::exchange(running_, true); });
 }
 
 void CaptureSession::stopRunning() {
-  std::lock_guard lock(mutex_);
-  running_ = false;
-  delivery_.reset();
+  change([this] { return std::exchange(running_, false); });
 }
 
 bool CaptureSession::isRunning() const {
@@ -112,21 +127,32 @@ bool CaptureSession::isRunning() const {
   return running_;
 }
 
-void CaptureSession::linkLocked() {
-  if (output_ != nullptr) output_->connected_ = input_ != nullptr;
-}
-
-void CaptureSession::applyLocked() {
-  linkLocked();
-  if (configurationDepth_ > 0 || !running_) return;
+void CaptureSession::restartDelivery() {
+  struct Plan {
+    CaptureDevice* device;
+    Dimensions size;
+    double framesPerSecond;
+    dispatch::DispatchQueue* queue;
+    VideoDataOutput::FrameHandler handler;
+  };
+  std::optional<Plan> plan;
+  {
+    std::lock_guard lock(mutex_);
+    if (configurationDepth_ > 0 && running_) return;  // the commit applies it
+    if (running_ && input_ != nullptr && output_ != nullptr && output_->handler_ != nullptr && output_->queue_ != nullptr) {
+      const CaptureFormat format = input_->activeFormat();
+      plan = Plan{input_, deliveredSize(format.dimensions, output_->deliverySize_, output_->connection_.isPortrait()),
+                  format.maxFrameRate, output_->queue_, output_->handler_};
+    }
+  }
+  // Outside the state lock: stopping waits for the frame in flight, whose
+  // handler may read the session.
   delivery_.reset();
-  if (input_ == nullptr || output_ == nullptr || output_->handler_ == nullptr || output_->queue_ == nullptr) return;
-  const CaptureFormat format = input_->activeFormat();
-  const Dimensions size = deliveredSize(format.dimensions, output_->deliverySize_, output_->connection_.isPortrait());
+  if (!plan) return;
   const double sessionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - created_).count();
-  delivery_ = std::make_unique<FrameSource>(std::make_unique<SensorReadout>(*input_, sessionSeconds), size.width,
-                                            size.height, format.maxFrameRate);
-  delivery_->start(*output_->queue_, output_->handler_);
+  delivery_ = std::make_unique<FrameSource>(std::make_unique<SensorReadout>(*plan->device, sessionSeconds),
+                                            plan->size.width, plan->size.height, plan->framesPerSecond);
+  delivery_->start(*plan->queue, std::move(plan->handler));
 }
 
 }  // namespace tempello::capture

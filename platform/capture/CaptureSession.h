@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tempello::capture {
 
@@ -18,9 +19,8 @@ namespace tempello::capture {
 //
 // The scene's clock runs from the session's creation, across restarts. A new
 // active format set outside a configuration while running shows at the next
-// commit or start. Callable from any thread except the output's queue: the
-// frame handler must not call the session (stopping waits for the frame in
-// flight there).
+// commit or start. Callable from any thread; the frame handler may read the
+// session but must not change it (a change waits for the frame in flight).
 class CaptureSession {
  public:
   CaptureSession() = default;
@@ -48,11 +48,16 @@ class CaptureSession {
   bool isRunning() const;
 
  private:
-  // Brings the delivery in line with the configuration, unless one is open.
-  void applyLocked();
-  void linkLocked();
+  // Runs `change` on the session's state; when it reports a change, brings
+  // the delivery in line. Returns what `change` reported.
+  template <typename Change>
+  bool change(Change&& change);
+  // Stops the delivery and starts it afresh from the state, unless a
+  // configuration is open on a running session.
+  void restartDelivery();
 
-  mutable std::mutex mutex_;
+  std::mutex deliveryMutex_;  // held while the delivery is replaced
+  mutable std::mutex mutex_;  // guards the state below except the delivery
   CaptureDevice* input_ = nullptr;
   VideoDataOutput* output_ = nullptr;
   int configurationDepth_ = 0;

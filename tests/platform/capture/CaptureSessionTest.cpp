@@ -30,13 +30,16 @@ class CameraSessionTest : public ::testing::Test {
     int width, height;
     bool onQueue;
     double luminance;
+    bool sessionRunning;
   };
 
   void SetUp() override {
     output.setSampleBufferHandler(
         [this](PixelBufferPtr frame) {
           std::lock_guard lock(mutex);
-          received.push_back({frame->width(), frame->height(), queue.isCurrent(), meanLuminance(*frame)});
+          // Reading the session from its own frame handler is allowed.
+          received.push_back(
+              {frame->width(), frame->height(), queue.isCurrent(), meanLuminance(*frame), session.isRunning()});
         },
         queue);
     output.setDeliverySize(Dimensions{160, 120});
@@ -130,7 +133,27 @@ TEST_F(CameraSessionTest, FramesArriveOnTheGivenQueueScaledAndOrientedAsAsked) {
       EXPECT_EQ(frame.width, c.expected.width) << c.format.width << "x" << c.format.height;
       EXPECT_EQ(frame.height, c.expected.height) << c.format.width << "x" << c.format.height;
       EXPECT_TRUE(frame.onQueue);
+      EXPECT_TRUE(frame.sessionRunning);
     }
+  }
+}
+
+TEST_F(CameraSessionTest, ChangesInsideAConfigurationWaitForTheCommit) {
+  attach(wide);
+  session.startRunning();
+  ASSERT_TRUE(awaitFrames(1));
+  session.beginConfiguration();
+  output.setDeliverySize(Dimensions{64, 36});
+  output.connection()->setPortrait(true);
+  const std::size_t begun = count();
+  ASSERT_TRUE(awaitFrames(2));
+  for (const auto& frame : since(begun)) EXPECT_EQ(frame.width, 160) << "still the settings before the configuration";
+  session.commitConfiguration();
+  const std::size_t committed = count();
+  ASSERT_TRUE(awaitFrames(2));
+  for (const auto& frame : since(committed)) {
+    EXPECT_EQ(frame.width, 36);
+    EXPECT_EQ(frame.height, 64);
   }
 }
 
