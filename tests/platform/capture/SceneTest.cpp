@@ -1,9 +1,9 @@
 #include "platform/capture/FrameSource.h"
 #include "platform/capture/ProceduralScene.h"
 #include "platform/capture/VideoFileScene.h"
+#include "tests/platform/capture/TestClip.h"
 #include "tests/support/EventLoop.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,16 +51,7 @@ TEST(ProceduralScene, SameMomentSamePictureAndThingsMoveOverTime) {
 
 class VideoSceneTest : public ::testing::Test {
  protected:
-  // A 2-second clip, 10 frames per second, whose picture changes every frame.
-  std::filesystem::path makeClip() {
-    const QString file = dir.filePath("clip.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "20",
-                            "-c:v", "ffv1", "-y", file});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return file.toStdString();
-  }
+  std::filesystem::path makeClip() { return makeTestClip(dir); }
   QTemporaryDir dir;
 };
 

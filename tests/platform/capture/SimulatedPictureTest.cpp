@@ -1,4 +1,6 @@
 #include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/VideoFileScene.h"
+#include "tests/platform/capture/TestClip.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,22 @@ TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
   };
   const float slowest = device.activeFormat().minISO, fastest = device.activeFormat().maxISO;
   EXPECT_GT(litRoadPixels(slowest), litRoadPixels(fastest) * 3 / 2);
+}
+
+TEST(SimulatedCameraVideoScene, TheWideAngleSeesTheReplayedVideoAsItIs) {
+  QTemporaryDir dir;
+  const std::filesystem::path clip = makeTestClip(dir);
+  auto made = SimulatedCamera::create({.sceneVideo = clip});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SimulatedCamera>>(made));
+  CaptureDevice& wide = *std::get<std::unique_ptr<SimulatedCamera>>(made)->device(DeviceType::wideAngle);
+  VideoFileScene reference(clip);
+  // Automatic exposure and white balance and a focused lens leave the picture untouched.
+  for (double seconds : {0.0, 0.55}) {
+    auto seen = PixelBuffer::create(128, 96), expected = PixelBuffer::create(128, 96);
+    ASSERT_TRUE(wide.readFrame(seconds, *seen));
+    ASSERT_TRUE(reference.render(seconds, *expected));
+    EXPECT_TRUE(sameAs(*seen, *expected, 0, 0)) << seconds << " s";
+  }
 }
 
 }  // namespace
