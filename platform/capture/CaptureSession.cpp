@@ -139,10 +139,13 @@ void CaptureSession::restartDelivery() {
   {
     std::lock_guard lock(mutex_);
     if (configurationDepth_ > 0 && running_) return;  // the commit applies it
-    if (running_ && input_ != nullptr && output_ != nullptr && output_->handler_ != nullptr && output_->queue_ != nullptr) {
+    if (running_ && input_ != nullptr && output_ != nullptr) {
+      VideoDataOutput::Delivery delivery = output_->delivery();
       const CaptureFormat format = input_->activeFormat();
-      plan = Plan{input_, deliveredSize(format.dimensions, output_->deliverySize_, output_->connection_.isPortrait()),
-                  format.maxFrameRate, output_->queue_, output_->handler_};
+      if (delivery.handler != nullptr && delivery.queue != nullptr) {
+        plan = Plan{input_, deliveredSize(format.dimensions, delivery.size, delivery.portrait), format.maxFrameRate,
+                    delivery.queue, std::move(delivery.handler)};
+      }
     }
   }
   // Outside the state lock: stopping waits for the frame in flight, whose

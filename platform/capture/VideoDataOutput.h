@@ -4,7 +4,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace tempello::capture {
@@ -20,18 +22,19 @@ class VideoConnection {
   bool isPortrait() const { return portrait_; }
 
  private:
-  bool portrait_ = false;
+  std::atomic<bool> portrait_ = false;
 };
 
 // Hands the session's frames, 32-bit BGRA, one at a time to a handler on a
-// serial queue. Settings made while the session runs take effect when it next
-// starts or commits a configuration.
+// serial queue. Settings may change from any thread; while the session runs
+// they take effect when it next starts or commits a configuration.
 class VideoDataOutput {
  public:
   using FrameHandler = std::function<void(imaging::PixelBufferPtr frame)>;
 
   // `queue` must outlive the session's running.
   void setSampleBufferHandler(FrameHandler handler, dispatch::DispatchQueue& queue) {
+    std::lock_guard lock(mutex_);
     handler_ = std::move(handler);
     queue_ = &queue;
   }
@@ -39,8 +42,14 @@ class VideoDataOutput {
   // The largest frame wanted, landscape like the formats; frames keep the
   // active format's proportions and are never larger than it. Without one,
   // frames have the format's full dimensions.
-  void setDeliverySize(std::optional<Dimensions> size) { deliverySize_ = size; }
-  std::optional<Dimensions> deliverySize() const { return deliverySize_; }
+  void setDeliverySize(std::optional<Dimensions> size) {
+    std::lock_guard lock(mutex_);
+    deliverySize_ = size;
+  }
+  std::optional<Dimensions> deliverySize() const {
+    std::lock_guard lock(mutex_);
+    return deliverySize_;
+  }
 
   // The connection to the session's input; none unless the output and an
   // input are both in a session.
@@ -49,11 +58,24 @@ class VideoDataOutput {
  private:
   friend class CaptureSession;
 
+  // What the session needs to start delivering.
+  struct Delivery {
+    FrameHandler handler;
+    dispatch::DispatchQueue* queue = nullptr;
+    std::optional<Dimensions> size;
+    bool portrait = false;
+  };
+  Delivery delivery() const {
+    std::lock_guard lock(mutex_);
+    return {handler_, queue_, deliverySize_, connection_.isPortrait()};
+  }
+
+  mutable std::mutex mutex_;
   FrameHandler handler_;
   dispatch::DispatchQueue* queue_ = nullptr;
   std::optional<Dimensions> deliverySize_;
   VideoConnection connection_;
-  bool connected_ = false;
+  std::atomic<bool> connected_ = false;
 };
 
 }  // namespace tempello::capture
