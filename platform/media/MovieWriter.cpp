@@ -64,6 +64,8 @@ class MovieWriter::Impl {
   void writePacket(AVPacket& packet);
   void flushDueData();
   void flushFragment();
+  // Encodes what the encoder still holds and closes the file's last fragment.
+  void writeRemainingFrames();
   void complete();
   void closeInterrupted();
   // Runs a step on the encoder thread; a failure ends the movie as failed.
@@ -226,12 +228,16 @@ void MovieWriter::Impl::flushFragment() {
   framesOnDisk_ = file_->framesOnDisk();
 }
 
+void MovieWriter::Impl::writeRemainingFrames() {
+  encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
+  file_->finish();
+  framesOnDisk_ = file_->framesOnDisk();
+}
+
 void MovieWriter::Impl::complete() {
   if (status_ == WriterStatus::writing) {
     guarded([this] {
-      encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
-      file_->finish();
-      framesOnDisk_ = file_->framesOnDisk();
+      writeRemainingFrames();
       file_.reset();
       encoder_.reset();
       const fs::path movie = output();
@@ -257,11 +263,7 @@ void MovieWriter::Impl::complete() {
 
 void MovieWriter::Impl::closeInterrupted() {
   if (status_ != WriterStatus::writing) return;
-  guarded([this] {
-    encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
-    file_->finish();
-    framesOnDisk_ = file_->framesOnDisk();
-  });
+  guarded([this] { writeRemainingFrames(); });
   file_.reset();
   encoder_.reset();
   marker_.reset();  // unlocked, kept: recovery makes the file plain
