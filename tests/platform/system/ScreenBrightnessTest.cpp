@@ -1,0 +1,103 @@
+#include "platform/system/ScreenBrightness.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tempello::system {
+namespace {
+
+// A connection that was never opened: logind is out of reach, whatever runs on this machine.
+QDBusConnection noBus() { return QDBusConnection(QStringLiteral("tempello-no-bus")); }
+
+void writeFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+std::string readFile(const std::filesystem::path& file) {
+  std::string text;
+  std::ifstream(file) >> text;
+  return text;
+}
+
+// A backlight folder the way the kernel lays it out, under a temporary root.
+class FakeBacklight : public ::testing::Test {
+ protected:
+  std::filesystem::path root() const { return dir_.path().toStdString(); }
+  std::filesystem::path addDevice(const std::string& name, int level, int maximum) {
+    const auto folder = root() / name;
+    std::filesystem::create_directories(folder);
+    writeFile(folder / "brightness", std::to_string(level) + "\n");
+    writeFile(folder / "max_brightness", std::to_string(maximum) + "\n");
+    return folder;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+TEST_F(FakeBacklight, WithoutDeviceTheValueIsRememberedClampedAndCounted) {
+  ScreenBrightness screen(root(), noBus());
+  EXPECT_EQ(screen.backend(), ScreenBrightness::Backend::remembered);
+  EXPECT_DOUBLE_EQ(screen.brightness(), 1.0);
+  EXPECT_EQ(screen.changeCount(), 0);
+
+  const struct {
+    double asked, kept;
+  } cases[] = {{0.1, 0.1}, {0.7, 0.7}, {-0.5, 0.0}, {3.0, 1.0}, {1.0, 1.0}};
+  int changes = 0;
+  for (const auto& c : cases) {
+    screen.setBrightness(c.asked);
+    EXPECT_DOUBLE_EQ(screen.brightness(), c.kept) << "asked " << c.asked;
+    EXPECT_EQ(screen.changeCount(), ++changes);  // even a change to the same value counts
+  }
+}
+
+TEST_F(FakeBacklight, AFolderWithoutUsableDeviceMeansNoBacklight) {
+  addDevice("broken", 5, 0);  // a zero maximum cannot give a fraction
+  std::filesystem::create_directories(root() / "empty");
+  EXPECT_EQ(ScreenBrightness(root(), noBus()).backend(), ScreenBrightness::Backend::remembered);
+  EXPECT_EQ(ScreenBrightness(root() / "missing", noBus()).backend(), ScreenBrightness::Backend::remembered);
+}
+
+TEST_F(FakeBacklight, ReadsTheFirstDeviceAsAFractionOfItsMaximum) {
+  addDevice("intel_backlight", 50, 200);
+  addDevice("acpi_video0", 3, 12);  // first by name
+  ScreenBrightness screen(root(), noBus());
+  EXPECT_EQ(screen.backend(), ScreenBrightness::Backend::backlight);
+  EXPECT_DOUBLE_EQ(screen.brightness(), 0.25);
+
+  writeFile(root() / "acpi_video0" / "brightness", "9\n");  // changed by someone else
+  EXPECT_DOUBLE_EQ(screen.brightness(), 0.75);
+}
+
+TEST_F(FakeBacklight, WithoutLogindTheDeviceFileIsWrittenInWholeSteps) {
+  const auto device = addDevice("panel", 255, 255);
+  ScreenBrightness screen(root(), noBus());
+
+  screen.setBrightness(0.1);
+  EXPECT_EQ(readFile(device / "brightness"), "26");  // 25.5 rounds up
+  EXPECT_NEAR(screen.brightness(), 26.0 / 255.0, 1e-12);
+
+  screen.setBrightness(-1.0);
+  EXPECT_EQ(readFile(device / "brightness"), "0");
+  screen.setBrightness(2.0);
+  EXPECT_EQ(readFile(device / "brightness"), "255");
+  EXPECT_EQ(screen.changeCount(), 3);
+}
+
+TEST_F(FakeBacklight, ARefusedChangeKeepsThePreviousValueAndStillCounts) {
+  const auto device = addDevice("panel", 100, 100);
+  ScreenBrightness screen(root(), noBus());
+  screen.setBrightness(0.5);
+
+  // The kernel's file has gone (device unplugged); the last value that took stands.
+  std::filesystem::remove_all(device);
+  screen.setBrightness(0.1);
+  EXPECT_DOUBLE_EQ(screen.brightness(), 0.5);
+  EXPECT_EQ(screen.changeCount(), 2);
+}
+
+}  // namespace
+}  // namespace tempello::system
