@@ -1,5 +1,8 @@
 #include "cli/CaptureCommand.h"
 
+#include "app/camera/engine/BackCameraSession.h"
+#include "app/camera/engine/FramePipeline.h"
+#include "app/camera/engine/ShutterControl.h"
 #include "app/recording/HVMetalManager.h"
 #include "app/recording/LongExposureStep.h"
 #include "app/recording/TimeLapseManager.h"
@@ -8,15 +11,11 @@
 #include "cli/ProgressLine.h"
 #include "cli/StartUp.h"
 #include "platform/base/Paths.h"
-#include "platform/capture/FrameSource.h"
-#include "platform/capture/ProceduralScene.h"
-#include "platform/capture/VideoFileScene.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -25,22 +24,25 @@ namespace tempello::cli {
 
 namespace {
 
-// The headless camera's frame rate: enough for every frame of a time-lapse.
+// The headless camera's frame rate: enough for every frame of a time-lapse,
+// and for long exposures to gather several frames a second.
 constexpr double kCameraFramesPerSecond = 5;
 
-std::unique_ptr<capture::Scene> makeScene(const CaptureOptions& options) {
-  if (options.sceneFile) return std::make_unique<capture::VideoFileScene>(*options.sceneFile);
-  return std::make_unique<capture::ProceduralScene>(1.0 / kCameraFramesPerSecond);
-}
-
 // Shows the recording's progress on the terminal and ends the run with its outcome.
-class ConsoleStatus final : public RecordingStatusDelegate {
+class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
  public:
   ConsoleStatus(const CapturePlan& plan, LongExposureStep& longExposure)
       : plan_(plan), longExposure_(longExposure), secondsPerFrame_(captureDurationSeconds(plan) / static_cast<double>(plan.nframes)),
         interactive_(isatty(STDERR_FILENO) != 0) {}
 
+  void setShutter(ShutterControl* shutter) { shutter_ = shutter; }
   int exitStatus() const { return exitStatus_; }
+
+  void setShutterSelected(bool) override {}
+  void showCountdown(int secondsLeft) override {
+    if (secondsLeft > 0) std::cerr << "Starting in " << secondsLeft << "..." << std::endl;
+  }
+  void hideCountdown() override {}
 
   void recordingDidStart() override {
     clock_.start();
@@ -48,6 +50,7 @@ class ConsoleStatus final : public RecordingStatusDelegate {
   }
   void recordingDidStop() override {
     longExposure_.setSlowShutterActive(false);
+    shutter_->recordingDidStop();
     if (interactive_) std::cerr << '\n';
     std::cerr << "Finishing the movie..." << std::endl;
   }
@@ -62,9 +65,6 @@ class ConsoleStatus final : public RecordingStatusDelegate {
         exitStatus_ = 0;
         break;
       case RecordingOutcome::Kind::notStored:
-        std::cerr << outcome.message << std::endl;
-        exitStatus_ = 1;
-        break;
       case RecordingOutcome::Kind::tooShort:
         std::cerr << outcome.message << std::endl;
         exitStatus_ = 1;
@@ -91,20 +91,16 @@ class ConsoleStatus final : public RecordingStatusDelegate {
 
   CapturePlan plan_;
   LongExposureStep& longExposure_;
+  ShutterControl* shutter_ = nullptr;
   double secondsPerFrame_;
   bool interactive_;
   QElapsedTimer clock_;
   int exitStatus_ = 1;
 };
 
-// Counts the self-timer down on the terminal, then calls `go`.
-void countDown(int seconds, std::function<void()> go) {
-  if (seconds <= 0) {
-    go();
-    return;
-  }
-  std::cerr << "Starting in " << seconds << "..." << std::endl;
-  QTimer::singleShot(1000, [seconds, go = std::move(go)] { countDown(seconds - 1, go); });
+int lensIndex(ActiveBackCamera lens) {
+  const auto& lenses = allCases<ActiveBackCamera>();
+  return static_cast<int>(std::find(lenses.begin(), lenses.end(), lens) - lenses.begin());
 }
 
 }  // namespace
@@ -115,13 +111,12 @@ int runCapture(const CaptureOptions& options) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
 
-  std::unique_ptr<capture::Scene> scene;
-  try {
-    scene = makeScene(options);
-  } catch (const std::exception& error) {
-    std::cerr << "tempello capture: " << error.what() << std::endl;
+  auto opened = openCamera(options.camera, kCameraFramesPerSecond);
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    std::cerr << "tempello capture: " << *error << std::endl;
     return 2;
   }
+  const std::unique_ptr<capture::SimulatedCamera> camera = std::move(std::get<0>(opened));
 
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
   // Running the capture command is the user's consent to store its movie.
@@ -134,7 +129,6 @@ int runCapture(const CaptureOptions& options) {
   LongExposureStep longExposure(stacking, [speedForRun] {
     return speedForRun.value_or(UserDefaults::standard().integerForKey(UserDefaults::kThreshold));
   });
-  longExposure.setSlowShutterMode(options.plan.slowShutterMode);
 
   imaging::RenderContext renderContext;
   ConsoleStatus status(options.plan, longExposure);
@@ -143,27 +137,38 @@ int runCapture(const CaptureOptions& options) {
   recorder.setRenderContext(&renderContext);
   recorder.setDelegate(&status);
   recorder.setVideoFormat(options.format);
-  recorder.configure(options.plan);
+  ShutterControl shutter(recorder, longExposure, status);
+  status.setShutter(&shutter);
+  while (shutter.timerOption() != options.timer) shutter.didTapTimer();
 
-  const auto [width, height] = movieSize(options.format);
-  dispatch::DispatchQueue videoQueue("videoQueue", dispatch::QoS::userInteractive);
-  capture::FrameSource camera(std::move(scene), width, height, kCameraFramesPerSecond);
-  camera.start(videoQueue, [&recorder, &longExposure](imaging::PixelBufferPtr frame) {
-    if (auto image = longExposure.process(frame)) recorder.setCurrentImage(std::move(*image));
-  });
+  FramePipeline pipeline(longExposure, [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
+  BackCameraSession session(camera->devices());
+  session.setFrameHandler([&pipeline](imaging::PixelBufferPtr frame) { pipeline.captureOutput(frame); });
+  session.startSession();
+  session.waitUntilConfigured();
+  if (options.format == VideoFormaSelected::cine4k) {
+    session.beginFormatToggle();
+    session.finishFormatToggle();
+  }
+  session.switchToCamera(lensIndex(options.lens));
+  session.waitUntilConfigured();
 
-  InterruptSignal interrupt([&recorder] {
-    if (recorder.isRecording()) {
-      recorder.stop();
+  bool cancelled = false;
+  InterruptSignal interrupt([&] {
+    if (shutter.isCountingDown()) {
+      shutter.didTapShutterTest(options.plan);
+      cancelled = true;
+      std::cerr << "Cancelled before the first frame." << std::endl;
+      QCoreApplication::quit();
+    } else if (recorder.isRecording()) {
+      shutter.didTapShutterTest(options.plan);
     } else {
       std::cerr << "\nStill finishing the movie; it will be stored in a moment." << std::endl;
     }
   });
-  countDown(rawValue(options.timer), [&recorder] { recorder.start(); });
+  shutter.didTapShutterTest(options.plan);
   app.exec();
-
-  camera.stop();
-  return status.exitStatus();
+  return cancelled ? 1 : status.exitStatus();
 }
 
 }  // namespace tempello::cli

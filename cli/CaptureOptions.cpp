@@ -9,7 +9,8 @@ namespace tempello::cli {
 const char* const kCaptureUsage =
     "usage: tempello capture [--frames N] [--interval 0.5s|Ns] [--format fullRes|cine4k]\n"
     "                        [--timer 0|3|10|20] [--exposure 0.5s|Ns] [--effect motionBlur|lightTrails]\n"
-    "                        [--speed unlimited|veryFast|fast|normal] [--scene FILE]\n"
+    "                        [--speed unlimited|veryFast|fast|normal] [--lens wide|ultraWide|tele]\n"
+    "                        [--camera sim|sim:FILE]\n"
     "\n"
     "Records a time-lapse from the camera and stores the movie in the video library.\n"
     "  --frames N        frames to take, 2 to 6000 (default 30)\n"
@@ -22,7 +23,9 @@ const char* const kCaptureUsage =
     "                    (default motionBlur)\n"
     "  --speed S         how quickly motion blur forgets: unlimited (the whole exposure), veryFast,\n"
     "                    fast or normal (default: the saved preference)\n"
-    "  --scene FILE      replay a video file as the simulated camera's scene\n"
+    "  --lens L          the back lens: wide (default), ultraWide or tele\n"
+    "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
+    "                    sim:FILE: the simulated camera replaying a video file as its scene\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
 namespace {
@@ -106,17 +109,25 @@ std::optional<std::string> setSpeed(CaptureOptions& options, const std::string& 
   return "--speed takes unlimited, veryFast, fast or normal, not '" + value + "'";
 }
 
-std::optional<std::string> setScene(CaptureOptions& options, const std::string& value) {
-  if (value.empty()) return "--scene takes the path of a video file";
-  options.sceneFile = value;
+std::optional<std::string> setLens(CaptureOptions& options, const std::string& value) {
+  const auto lens = lensFromName(value);
+  if (!lens) return "--lens takes wide, ultraWide or tele, not '" + value + "'";
+  options.lens = *lens;
+  return std::nullopt;
+}
+
+std::optional<std::string> setCamera(CaptureOptions& options, const std::string& value) {
+  auto camera = parseCameraChoice(value);
+  if (auto* error = std::get_if<std::string>(&camera)) return "--camera " + *error;
+  options.camera = std::get<CameraChoice>(camera);
   return std::nullopt;
 }
 
 const std::map<std::string, Setter>& setters() {
   static const std::map<std::string, Setter> table{
       {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
-      {"--timer", setTimer},   {"--scene", setScene},       {"--exposure", setExposure},
-      {"--effect", setEffect}, {"--speed", setSpeed},
+      {"--timer", setTimer},   {"--exposure", setExposure}, {"--effect", setEffect},
+      {"--speed", setSpeed},   {"--lens", setLens},         {"--camera", setCamera},
   };
   return table;
 }

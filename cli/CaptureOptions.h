@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/CaptureSettings.h"
+#include "cli/CameraChoice.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +16,8 @@ struct CaptureOptions {
   CapturePlan plan;
   VideoFormaSelected format = VideoFormaSelected::fullRes;
   TimerOptions timer = TimerOptions::timer0;
-  std::optional<std::filesystem::path> sceneFile;  // a video replayed as the scene
+  ActiveBackCamera lens = ActiveBackCamera::wideAngle;
+  CameraChoice camera;
   std::optional<int> captureSpeed;                 // motion-blur speed 0..3 for this run, over the preference
   bool help = false;
 };

@@ -77,7 +77,7 @@ TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
 }
 
 TEST_F(CommandLineTest, AnUnusableSceneFileIsRefusedWithAMessage) {
-  const Result result = run({"capture", "--scene", home.filePath("missing.mp4")});
+  const Result result = run({"capture", "--camera", "sim:" + home.filePath("missing.mp4")});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.err.find("missing.mp4"), std::string::npos) << result.err;
 }

@@ -17,17 +17,22 @@ TEST(CaptureOptions, DefaultsAreTheDefaultPlanAtFullResolution) {
   EXPECT_EQ(options.plan, CapturePlan{});
   EXPECT_EQ(options.format, VideoFormaSelected::fullRes);
   EXPECT_EQ(options.timer, TimerOptions::timer0);
-  EXPECT_FALSE(options.sceneFile);
+  EXPECT_EQ(options.lens, ActiveBackCamera::wideAngle);
+  EXPECT_FALSE(options.camera.sceneVideo);
 }
 
 TEST(CaptureOptions, FlagsInTheUsersUnits) {
   const CaptureOptions options =
-      parsed({"--frames", "45", "--interval=12s", "--format", "cine4k", "--timer", "10", "--scene", "clip.mp4"});
+      parsed({"--frames", "45", "--interval=12s", "--format", "cine4k", "--timer", "10", "--camera", "sim:clip.mp4",
+              "--lens", "tele"});
   EXPECT_EQ(options.plan.nframes, 45);
   EXPECT_EQ(options.plan.delay, 12);
   EXPECT_EQ(options.format, VideoFormaSelected::cine4k);
   EXPECT_EQ(options.timer, TimerOptions::timer10);
-  EXPECT_EQ(options.sceneFile, std::filesystem::path("clip.mp4"));
+  EXPECT_EQ(options.camera.sceneVideo, std::filesystem::path("clip.mp4"));
+  EXPECT_EQ(options.lens, ActiveBackCamera::telefoto);
+  EXPECT_EQ(parsed({"--lens", "ultraWide"}).lens, ActiveBackCamera::ultraWideAngle);
+  EXPECT_FALSE(parsed({"--camera", "sim"}).camera.sceneVideo);
 
   const std::pair<const char*, std::int64_t> intervals[] = {{"0.5s", 0}, {"0.5", 0}, {"1s", 1}, {"60s", 60}, {"7", 7}};
   for (auto [text, delay] : intervals) EXPECT_EQ(parsed({"--interval", text}).plan.delay, delay) << text;
@@ -56,7 +61,10 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--exposure", "0s"}, "1s to 30s"},
       {{"--effect", "blur"}, "motionBlur or lightTrails"},
       {{"--speed", "3"}, "unlimited, veryFast, fast or normal"},
-      {{"--scene="}, "path of a video file"},
+      {{"--camera="}, "sim or sim:FILE"},
+      {{"--camera", "sim:"}, "sim or sim:FILE"},
+      {{"--camera", "/dev/video0"}, "sim or sim:FILE"},
+      {{"--lens", "fisheye"}, "wide, ultraWide or tele"},
       {{"--fps", "30"}, "unknown option '--fps'"},
       {{"capture"}, "unknown option 'capture'"},
   };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/recording/LongExposureStep.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/PixelBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace tempello {
+
+// Where the pipeline shows each frame: the live preview.
+class PreviewSink {
+ public:
+  virtual ~PreviewSink() = default;
+  // Frame queue: draw this image now.
+  virtual void draw(const imaging::Image& image) = 0;
+};
+
+// Every camera frame passes through here, on the frame queue: while a
+// long-exposure window is open it goes into the stack and the stack is shown;
+// otherwise the frame itself is shown. The recorder always gets the
+// undecorated frame or the stack, never what only the preview shows.
+class FramePipeline {
+ public:
+  using RecorderImage = std::function<void(imaging::Image)>;
+
+  // `recorderImage` receives the image the recorder should take next.
+  FramePipeline(LongExposureStep& longExposure, RecorderImage recorderImage);
+
+  // Before the first frame; none shows nothing.
+  void setPreview(PreviewSink* preview) { preview_ = preview; }
+
+  // Frame queue: one camera frame.
+  void captureOutput(const imaging::PixelBufferPtr& frame);
+
+  // What the preview was last asked to draw (frame queue).
+  const imaging::Image& currentCIImage() const { return currentCIImage_; }
+  std::int64_t framesReceived() const { return framesReceived_; }
+  std::int64_t framesDrawn() const { return framesDrawn_; }
+
+ private:
+  LongExposureStep& longExposure_;
+  RecorderImage recorderImage_;
+  PreviewSink* preview_ = nullptr;
+  imaging::Image currentCIImage_;
+  std::atomic<std::int64_t> framesReceived_ = 0;
+  std::atomic<std::int64_t> framesDrawn_ = 0;
+};
+
+}  // namespace tempello

@@ -1,0 +1,29 @@
+#include "cli/CameraChoice.h"
+
+namespace tempello::cli {
+
+std::variant<CameraChoice, std::string> parseCameraChoice(const std::string& text) {
+  if (text == "sim") return CameraChoice{};
+  const std::string prefix = "sim:";
+  if (text.starts_with(prefix) && text.size() > prefix.size()) {
+    return CameraChoice{std::filesystem::path(text.substr(prefix.size()))};
+  }
+  return "takes sim or sim:FILE (a video replayed as the scene), not '" + text + "'";
+}
+
+std::variant<std::unique_ptr<capture::SimulatedCamera>, std::string> openCamera(const CameraChoice& choice,
+                                                                                double framesPerSecond) {
+  capture::SimulatedCameraOptions options;
+  options.framesPerSecond = framesPerSecond;
+  options.sceneVideo = choice.sceneVideo;
+  return capture::SimulatedCamera::create(options);
+}
+
+std::optional<ActiveBackCamera> lensFromName(const std::string& name) {
+  if (name == "wide") return ActiveBackCamera::wideAngle;
+  if (name == "ultraWide") return ActiveBackCamera::ultraWideAngle;
+  if (name == "tele") return ActiveBackCamera::telefoto;
+  return std::nullopt;
+}
+
+}  // namespace tempello::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/model/CaptureSettings.h"
+#include "platform/capture/SimulatedCamera.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tempello::cli {
+
+// Which camera a run uses: "sim", the simulated camera over its dusk scene, or
+// "sim:FILE", the simulated camera replaying a video file as its scene.
+struct CameraChoice {
+  std::optional<std::filesystem::path> sceneVideo;
+};
+
+// The choice, or what is wrong with the text (to follow the flag's name).
+std::variant<CameraChoice, std::string> parseCameraChoice(const std::string& text);
+
+// The chosen camera delivering `framesPerSecond`, or a message for the user
+// when it cannot be had (an unreadable video file).
+std::variant<std::unique_ptr<capture::SimulatedCamera>, std::string> openCamera(const CameraChoice& choice,
+                                                                                double framesPerSecond);
+
+// "wide", "ultraWide" or "tele".
+std::optional<ActiveBackCamera> lensFromName(const std::string& name);
+
+}  // namespace tempello::cli

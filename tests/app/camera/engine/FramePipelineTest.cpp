@@ -1,0 +1,77 @@
+#include "app/camera/engine/FramePipeline.h"
+#include "platform/imaging/RenderContext.h"
+
+#include <gtest/gtest.h>
+
+namespace tempello {
+namespace {
+
+constexpr const char* kKernels = TEMPELLO_BIN_DIR "/HVLib.so";
+
+class RecordingPreview final : public PreviewSink {
+ public:
+  void draw(const imaging::Image& image) override { drawn.push_back(image); }
+  std::vector<imaging::Image> drawn;
+};
+
+// A dark 8 × 8 frame with one white pixel.
+imaging::PixelBufferPtr frameWithLightAt(int x, int y) {
+  auto frame = imaging::PixelBuffer::create(8, 8);
+  for (int row = 0; row < 8; ++row) std::fill_n(frame->row(row), 8 * 4, std::uint8_t{10});
+  std::fill_n(frame->row(y) + x * 4, 4, std::uint8_t{255});
+  return frame;
+}
+
+int brightness(const imaging::Image& image, int x, int y) {
+  auto pixels = imaging::PixelBuffer::create(image.extent().width, image.extent().height);
+  imaging::RenderContext().render(image, *pixels);
+  return pixels->row(y)[x * 4 + 1];
+}
+
+class FramePipelineTest : public ::testing::Test {
+ protected:
+  FramePipelineTest() { stacking.prepare(); pipeline.setPreview(&preview); }
+
+  HVMetalManager stacking{kKernels};
+  LongExposureStep longExposure{stacking, [] { return 0; }};
+  std::vector<imaging::Image> toRecorder;
+  RecordingPreview preview;
+  FramePipeline pipeline{longExposure, [this](imaging::Image image) { toRecorder.push_back(std::move(image)); }};
+};
+
+TEST_F(FramePipelineTest, OutsideAWindowEachFrameGoesPlainToTheRecorderAndThePreview) {
+  const auto frame = frameWithLightAt(2, 3);
+  pipeline.captureOutput(frame);
+  pipeline.captureOutput(nullptr);  // a frame without a picture is not drawn
+
+  ASSERT_EQ(toRecorder.size(), 1u);
+  ASSERT_EQ(preview.drawn.size(), 1u);
+  EXPECT_EQ(toRecorder[0].extent(), (imaging::Extent{0, 0, 8, 8}));
+  EXPECT_EQ(brightness(toRecorder[0], 2, 3), 255);
+  EXPECT_EQ(brightness(preview.drawn[0], 2, 3), 255);
+  EXPECT_EQ(pipeline.framesReceived(), 2);
+  EXPECT_EQ(pipeline.framesDrawn(), 1);
+}
+
+TEST_F(FramePipelineTest, InsideAWindowFramesAreStackedAndTheStackIsRecordedAndShown) {
+  longExposure.setSlowShutterMode(SlowShutterMode::lightTrails);
+  longExposure.setSlowShutterActive(true);
+  pipeline.captureOutput(frameWithLightAt(1, 1));
+  pipeline.captureOutput(frameWithLightAt(6, 6));
+  ASSERT_EQ(toRecorder.size(), 2u);
+  // Light trails keep every light the window saw.
+  EXPECT_EQ(brightness(toRecorder[1], 1, 1), 255);
+  EXPECT_EQ(brightness(toRecorder[1], 6, 6), 255);
+  EXPECT_EQ(brightness(preview.drawn[1], 1, 1), 255);
+  EXPECT_EQ(longExposure.state().slowIncrement, 2);
+
+  // Closing the window: plain frames again, and the next window starts afresh.
+  longExposure.setSlowShutterActive(false);
+  pipeline.captureOutput(frameWithLightAt(4, 4));
+  EXPECT_EQ(brightness(toRecorder[2], 1, 1), 10);
+  EXPECT_EQ(brightness(toRecorder[2], 4, 4), 255);
+  EXPECT_EQ(longExposure.state().slowIncrement, 0);
+}
+
+}  // namespace
+}  // namespace tempello
