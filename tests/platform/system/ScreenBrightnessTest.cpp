@@ -1,5 +1,7 @@
 #include "platform/system/ScreenBrightness.h"
 
+#include "tests/platform/system/FakeBusPeer.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,33 @@ TEST_F(FakeBacklight, ARefusedChangeKeepsThePreviousValueAndStillCounts) {
   screen.setBrightness(0.1);
   EXPECT_DOUBLE_EQ(screen.brightness(), 0.5);
   EXPECT_EQ(screen.changeCount(), 2);
+}
+
+TEST_F(FakeBacklight, LogindChangesTheLevelOfTheCallersSession) {
+  const auto device = addDevice("panel", 255, 255);
+  testing::FakeBusPeer logind([](const QDBusMessage& call) { return call.createReply(); });
+  ScreenBrightness screen(root(), logind.client());
+  screen.setBrightness(0.1);
+
+  const auto calls = logind.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].path(), "/org/freedesktop/login1/session/auto");
+  EXPECT_EQ(calls[0].interface(), "org.freedesktop.login1.Session");
+  EXPECT_EQ(calls[0].member(), "SetBrightness");
+  EXPECT_EQ(calls[0].signature(), "ssu");
+  EXPECT_EQ(calls[0].arguments(), (QVariantList{"backlight", "panel", 26u}));
+  EXPECT_EQ(readFile(device / "brightness"), "255");  // logind's to write, not ours
+}
+
+TEST_F(FakeBacklight, WhenLogindRefusesTheDeviceFileIsWritten) {
+  const auto device = addDevice("panel", 255, 255);
+  testing::FakeBusPeer logind([](const QDBusMessage& call) {
+    return call.createErrorReply(QStringLiteral("org.freedesktop.login1.NotInControl"), QStringLiteral("not yours"));
+  });
+  ScreenBrightness screen(root(), logind.client());
+  screen.setBrightness(0.1);
+  EXPECT_EQ(logind.calls().size(), 1u);
+  EXPECT_EQ(readFile(device / "brightness"), "26");
 }
 
 }  // namespace
