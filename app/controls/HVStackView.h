@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGraphicsWidget>
+#include <QList>
+
+#include "app/controls/HVButton.h"
+
+namespace tempello {
+
+// The row of overlay toggles: focus peaking at the leading edge, the histogram in the middle,
+// highlight stripes at the trailing edge. Small screens get no toggles (the accessors give nullptr).
+class HVStackView : public QGraphicsWidget {
+ public:
+  explicit HVStackView(bool isSmallScreen, QGraphicsItem* parent = nullptr);
+
+  HVButton* fpButton() const { return fpButton_; }
+  HVButton* histoButton() const { return histoButton_; }
+  HVButton* zsButton() const { return zsButton_; }
+  // Always empty: the toggles are reached through their accessors.
+  QList<HVButton*> allViews() const { return {}; }
+
+ protected:
+  void resizeEvent(QGraphicsSceneResizeEvent* event) override;
+
+ private:
+  void layOut();
+
+  // Children of this item; the scene graph owns them.
+  HVButton* fpButton_ = nullptr;
+  HVButton* histoButton_ = nullptr;
+  HVButton* zsButton_ = nullptr;
+};
+
+}  // namespace tempello

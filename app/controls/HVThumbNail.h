@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QVariantAnimation>
+
+#include "app/controls/IconRotation.h"
+#include "app/controls/TapTarget.h"
+
+namespace tempello {
+
+// The last video's picture in a rounded, white-edged frame, filling it and cropped to it.
+// Until a picture arrives a spinning arc shows that one is on its way.
+class HVThumbNail : public TapTarget {
+  Q_OBJECT
+
+ public:
+  explicit HVThumbNail(QGraphicsItem* parent = nullptr);
+
+  // A null image brings the spinning arc back.
+  void setImage(const QImage& image);
+  QImage image() const { return image_; }
+  bool isLoading() const { return image_.isNull(); }
+  // The arc's turn while loading, in degrees.
+  qreal spinnerAngle() const { return spinner_.currentValue().toReal(); }
+
+  void setIconRotation(qreal degrees, bool animated) { rotation_.rotateTo(degrees, animated); }
+  qreal iconRotation() const { return rotation_.degrees(); }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  void paintSpinner(QPainter* painter) const;
+
+  QImage image_;
+  QVariantAnimation spinner_;
+  IconRotation rotation_{this};
+};
+
+}  // namespace tempello
