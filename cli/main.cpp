@@ -1,5 +1,7 @@
-// tempello: the command line. `tempello capture ...` records a time-lapse
-// headless; `tempello library list` shows the stored videos.
+// tempello: the camera screen, and the command line. `tempello` opens the
+// camera; `tempello capture ...` records a time-lapse headless; `tempello
+// library list` shows the stored videos.
+#include "cli/AppCommand.h"
 #include "cli/CaptureCommand.h"
 #include "cli/LibraryCommand.h"
 
@@ -11,7 +13,8 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tempello capture [options]   record a time-lapse and store it (see tempello capture --help)\n"
+    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE]   open the camera screen\n"
+    "       tempello capture [options]   record a time-lapse headless and store it (see tempello capture --help)\n"
     "       tempello library list        list the stored videos, newest first\n";
 
 int capture(const std::vector<std::string>& arguments) {
@@ -33,10 +36,11 @@ int capture(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
-    (arguments.empty() ? std::cerr : std::cout) << kUsage;
-    return arguments.empty() ? 2 : 0;
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
   }
+  if (arguments.empty() || arguments[0].starts_with("--")) return tempello::cli::runApp(argc, argv, arguments);
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (arguments[0] == "capture") return capture(rest);
   if (arguments[0] == "library") return tempello::cli::runLibrary(rest);

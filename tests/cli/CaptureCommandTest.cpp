@@ -2,6 +2,7 @@
 #include "platform/media/MovieProbe.h"
 #include "tests/support/EventLoop.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -66,7 +67,9 @@ TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
       {"capture", "--speed"},
       {"record"},
       {"library", "erase"},
-      {},
+      {"--camera", "webcam"},
+      {"--screenshot"},
+      {"--fullscreen"},
   };
   for (const QStringList& arguments : cases) {
     const Result result = run(arguments);
@@ -137,6 +140,21 @@ TEST_F(CommandLineTest, AKilledCaptureIsRecoveredAndStoredAtTheNextStart) {
   const auto info = media::probeMovie(recovered);
   ASSERT_TRUE(info);
   EXPECT_GE(info->frameCount, 4);  // of the 12 taken, all but the last two seconds
+}
+
+TEST_F(CommandLineTest, AScreenshotShowsTheCameraScreenWithItsLivePreview) {
+  const QString file = home.filePath("camera.png");
+  const Result result = run({"--screenshot", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const QImage picture(file);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(393, 852));
+  // The preview (under the 40-point top bar, 4:3) shows the scene, not the
+  // red it has before its first frame; the bars keep the screen's colour.
+  const QColor sky = picture.pixelColor(196, 60);
+  EXPECT_FALSE(sky.red() > 200 && sky.green() < 50 && sky.blue() < 50) << sky.name().toStdString();
+  EXPECT_LT(sky.red(), 120) << "the dusk sky is dark blue at the top";
+  EXPECT_EQ(picture.pixelColor(5, 20), QColor(26, 26, 29));
 }
 
 TEST_F(CommandLineTest, AnEmptyLibrarySaysSo) {

@@ -1,0 +1,57 @@
+#include "app/camera/CameraScreenLayout.h"
+
+#include "app/controls/ScreenMetrics.h"
+#include "app/model/Palette.h"
+
+namespace tempello {
+
+namespace {
+
+constexpr double kTopBarHeight = 40;
+constexpr double kMenuBarHeight = 50;
+constexpr QSizeF kStackViewSize{200, 50};
+constexpr QSizeF kDelayViewSize{100, 100};
+
+QRectF centredOn(QPointF centre, QSizeF size) {
+  return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
+}
+
+}  // namespace
+
+CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFormaSelected format,
+                                          LayoutStage stage) {
+  const double width = screen.width();
+  const bool cine4k = format == VideoFormaSelected::cine4k;
+  const bool small = isSmallScreen(screen);
+  const bool atLoad = stage == LayoutStage::atLoad;
+  CameraScreenGeometry geometry;
+
+  geometry.topBar = QRectF(0, safeTop, width, kTopBarHeight);
+
+  const double previewHeight = width * (cine4k ? 16.0 / 9.0 : 4.0 / 3.0);
+  const bool previewAtSafeTop = cine4k || (atLoad && small);
+  const double previewTop = previewAtSafeTop ? safeTop : geometry.topBar.bottom();
+  geometry.preview = QRectF(0, previewTop, width, previewHeight);
+
+  // The menu bar lies over the preview's bottom edge when the preview reaches
+  // down that far, and under the preview otherwise.
+  const bool menuOverPreview = atLoad ? (small || cine4k) : cine4k;
+  const double menuTop = menuOverPreview ? geometry.preview.bottom() - kMenuBarHeight : geometry.preview.bottom();
+  geometry.menuBar = QRectF(0, menuTop, width, kMenuBarHeight);
+
+  const double bottomInset = (!atLoad && cine4k) ? 16 : 24;
+  const double bottomBarTop = geometry.menuBar.bottom();
+  geometry.bottomBar = QRectF(0, bottomBarTop, width, std::max(0.0, screen.height() - bottomInset - bottomBarTop));
+
+  // After a change to cine 4K the toggles sit above the scroll wheel, which
+  // hides behind the menu bar until it is raised.
+  const double wheelTop = geometry.menuBar.bottom() - HVDimensions::barHeight;
+  const double stackTop = (!atLoad && cine4k) ? wheelTop - 10 - kStackViewSize.height() : geometry.menuBar.bottom() + 10;
+  geometry.stackView = QRectF((width - kStackViewSize.width()) / 2, stackTop, kStackViewSize.width(),
+                              kStackViewSize.height());
+
+  geometry.delayView = centredOn(geometry.preview.center(), kDelayViewSize);
+  return geometry;
+}
+
+}  // namespace tempello

@@ -1,0 +1,105 @@
+#include "app/camera/HVMetalView.h"
+
+#include "app/controls/Colors.h"
+#include "app/model/Palette.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+namespace tempello {
+
+namespace {
+
+// One picture on show, one on its way to the main thread and one being drawn.
+constexpr std::size_t kDrawables = 3;
+
+}  // namespace
+
+HVMetalView::HVMetalView(QGraphicsItem* parent) : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)) {
+  setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+  QPen pen(toQColor(HVRawColors::white50), 1.0);
+  pen.setCosmetic(true);
+  grid_->setPen(pen);
+  grid_->setVisible(false);
+}
+
+void HVMetalView::setupMetalView(const imaging::RenderContext* context) { ciContext_ = context; }
+
+void HVMetalView::setDevicePixelRatio(qreal ratio) {
+  devicePixelRatio_ = ratio;
+  updateDrawableSize();
+}
+
+void HVMetalView::resizeEvent(QGraphicsSceneResizeEvent* event) {
+  QGraphicsWidget::resizeEvent(event);
+  updateDrawableSize();
+}
+
+void HVMetalView::updateDrawableSize() {
+  const auto width = static_cast<std::uint64_t>(std::lround(size().width() * devicePixelRatio_));
+  const auto height = static_cast<std::uint64_t>(std::lround(size().height() * devicePixelRatio_));
+  drawableSize_ = width << 32 | height;
+}
+
+void HVMetalView::draw(const imaging::Image& image) {
+  const imaging::RenderContext* context = ciContext_;
+  const std::uint64_t size = drawableSize_;
+  const int width = static_cast<int>(size >> 32);
+  const int height = static_cast<int>(size & 0xffffffffu);
+  if (image.isNull() || context == nullptr || width <= 0 || height <= 0) return;
+  imaging::PixelBufferPtr drawable = freeDrawable(width, height);
+  if (!drawable) return;
+  context->render(imaging::aspectFitted(image, width, height), *drawable);
+  // Dropped if the view is gone by the time the main thread gets to it.
+  QMetaObject::invokeMethod(this, [this, drawable] { present(drawable); }, Qt::QueuedConnection);
+}
+
+imaging::PixelBufferPtr HVMetalView::freeDrawable(int width, int height) {
+  std::erase_if(drawables_, [&](const imaging::PixelBufferPtr& buffer) {
+    return buffer->width() != width || buffer->height() != height;
+  });
+  for (const imaging::PixelBufferPtr& buffer : drawables_) {
+    if (buffer.use_count() == 1) return buffer;
+  }
+  if (drawables_.size() >= kDrawables) return nullptr;  // the main thread is behind: skip this frame
+  imaging::PixelBufferPtr buffer = imaging::PixelBuffer::create(width, height);
+  if (buffer) drawables_.push_back(buffer);
+  return buffer;
+}
+
+void HVMetalView::present(imaging::PixelBufferPtr picture) {
+  shown_ = std::move(picture);
+  ++picturesShown_;
+  update();
+}
+
+void HVMetalView::drawGrid() {
+  const QRectF bounds = rect();
+  QPainterPath path;
+  for (int third = 1; third <= 2; ++third) {
+    const qreal x = bounds.width() * third / 3;
+    const qreal y = bounds.height() * third / 3;
+    path.moveTo(x, 0);
+    path.lineTo(x, bounds.height());
+    path.moveTo(0, y);
+    path.lineTo(bounds.width(), y);
+  }
+  grid_->setPath(path);
+  grid_->setVisible(true);
+}
+
+void HVMetalView::removeGrid() { grid_->setVisible(false); }
+
+void HVMetalView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (!shown_) {
+    painter->fillRect(rect(), Qt::red);  // nothing drawn yet
+    return;
+  }
+  const QImage picture(shown_->data(), shown_->width(), shown_->height(), static_cast<qsizetype>(shown_->bytesPerRow()),
+                       QImage::Format_RGB32);
+  painter->drawImage(rect(), picture);
+}
+
+}  // namespace tempello

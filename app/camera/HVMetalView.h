@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/camera/engine/FramePipeline.h"
+#include "platform/imaging/PixelBuffer.h"
+#include "platform/imaging/RenderContext.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsWidget>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tempello {
+
+// The live viewfinder. It has no display loop of its own: the frame pipeline
+// asks it to draw once per camera frame, and it renders that image, scaled to
+// fit and centred, at the view's size in device pixels, on the frame queue. The
+// picture then goes to the main thread to be shown. It also carries the
+// rule-of-thirds grid.
+class HVMetalView : public QGraphicsWidget, public PreviewSink {
+  Q_OBJECT
+
+ public:
+  explicit HVMetalView(QGraphicsItem* parent = nullptr);
+
+  // Once, at the camera screen's load: renders with `context` from then on.
+  void setupMetalView(const imaging::RenderContext* context);
+  // Device pixels per point of the screen the view is shown on.
+  void setDevicePixelRatio(qreal ratio);
+
+  // Frame queue. Without an image, a context or a size nothing is drawn and
+  // the previous picture stays.
+  void draw(const imaging::Image& image) override;
+
+  // Main thread: the grid over the view's current bounds, or none.
+  void drawGrid();
+  void removeGrid();
+  bool isGridShown() const { return grid_->isVisible(); }
+  QPainterPath gridPath() const { return grid_->path(); }
+
+  // Main thread: the picture on show and how many have been shown.
+  const imaging::PixelBuffer* shownPicture() const { return shown_.get(); }
+  std::int64_t picturesShown() const { return picturesShown_; }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ protected:
+  void resizeEvent(QGraphicsSceneResizeEvent* event) override;
+
+ private:
+  void updateDrawableSize();
+  // A buffer of the drawable's size that nothing else refers to, or none.
+  imaging::PixelBufferPtr freeDrawable(int width, int height);
+  void present(imaging::PixelBufferPtr picture);
+
+  std::atomic<const imaging::RenderContext*> ciContext_ = nullptr;
+  qreal devicePixelRatio_ = 1;
+  std::atomic<std::uint64_t> drawableSize_ = 0;  // width << 32 | height, in device pixels
+  std::vector<imaging::PixelBufferPtr> drawables_;  // frame queue only
+  imaging::PixelBufferPtr shown_;                   // main thread only
+  std::int64_t picturesShown_ = 0;
+  QGraphicsPathItem* grid_;  // a child: the scene owns it
+};
+
+}  // namespace tempello

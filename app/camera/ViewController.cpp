@@ -1,0 +1,238 @@
+#include "app/camera/ViewController.h"
+
+#include "app/camera/HVDelayView.h"
+#include "app/camera/HVMetalView.h"
+#include "app/camera/LatestVideoThumbnail.h"
+#include "app/controls/Colors.h"
+#include "app/controls/HVBottomBar.h"
+#include "app/controls/HVMenuBar.h"
+#include "app/controls/HVStackView.h"
+#include "app/controls/HVTopBar.h"
+#include "app/controls/ScreenMetrics.h"
+#include "app/model/Palette.h"
+#include "app/recording/TimeLapseManager.h"
+#include "platform/base/Log.h"
+
+#include <QGraphicsScene>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+namespace tempello {
+
+namespace {
+
+constexpr int kFormatAnimationMilliseconds = 300;
+constexpr double kDimmedBrightness = 0.1;
+
+const char* lensIcon(ActiveBackCamera lens) {
+  switch (lens) {
+    case ActiveBackCamera::wideAngle:
+      return "CAMERA=W";
+    case ActiveBackCamera::ultraWideAngle:
+      return "CAMERA=U";
+    case ActiveBackCamera::telefoto:
+      return "CAMERA=T";
+  }
+  return "CAMERA=W";
+}
+
+}  // namespace
+
+ViewController::ViewController(CameraServices services, QWidget* parent)
+    : QGraphicsView(parent),
+      services_(std::move(services)),
+      manager_(services_.kernelLibrary),
+      longExposure_(manager_, [this] { return services_.defaults.integerForKey(UserDefaults::kThreshold); }),
+      timeLapseRecorder_(std::make_unique<TimeLapseManager>(services_.library, services_.defaults, services_.documents)),
+      shutter_(timeLapseRecorder_, longExposure_, *this),
+      pipeline_(longExposure_, [this](imaging::Image image) { timeLapseRecorder_.setCurrentImage(std::move(image)); }),
+      session_(std::make_unique<BackCameraSession>(services_.camera)) {
+  setWindowTitle(tr("Tempello"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setRenderHint(QPainter::Antialiasing);
+  setBackgroundBrush(toQColor(HVRawColors::background));
+  setScene(new QGraphicsScene(this));
+
+  buildViews();
+  thumbnailSource_ = std::make_unique<LatestVideoThumbnail>(services_.library, [this](QImage image) {
+    bottomBar_->thumbnail()->setImage(image);
+  });
+  metalView_->setupMetalView(&ciContext_);
+  pipeline_.setPreview(metalView_);
+  session_->setFrameHandler([this](imaging::PixelBufferPtr frame) { pipeline_.captureOutput(frame); });
+  session_->startSession();
+  wireControls();
+  manager_.prepare();
+  timeLapseRecorder_.setRenderContext(&ciContext_);
+  timeLapseRecorder_.setVideoFormat(session_->videoFormatSelected());
+  timeLapseRecorder_.setDelegate(this);
+  // The screen stays on for as long as the camera screen runs.
+  services_.idle.setIdleTimerDisabled(true);
+}
+
+ViewController::~ViewController() {
+  session_.reset();  // no frame reaches the views from here on
+  timeLapseRecorder_.setDelegate(nullptr);
+}
+
+QSizeF ViewController::screenSize() const { return QSizeF(viewport()->size()); }
+
+CameraScreenGeometry ViewController::geometry() const {
+  return cameraScreenGeometry(screenSize(), 0, session_->videoFormatSelected(), layoutStage_);
+}
+
+void ViewController::buildViews() {
+  const bool small = isSmallScreen(services_.screen);
+  const double shortSide = screenShortSide(services_.screen);
+
+  metalView_ = new HVMetalView;
+  topBar_ = new HVTopBar;
+  menuBar_ = new HVMenuBar;
+  bottomBar_ = new HVBottomBar(shortSide, small);
+  stackView_ = new HVStackView(small);
+  delayView_ = new HVDelayView;
+  // The preview lies under the bars; the countdown over everything.
+  for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{metalView_, topBar_, menuBar_, bottomBar_, stackView_}) {
+    scene()->addItem(item);
+  }
+  scene()->addItem(delayView_);
+  metalView_->setZValue(0);
+  for (QGraphicsItem* bar : std::initializer_list<QGraphicsItem*>{topBar_, menuBar_, bottomBar_, stackView_}) {
+    bar->setZValue(1);
+  }
+  delayView_->setZValue(2);
+}
+
+void ViewController::wireControls() {
+  connect(topBar_->timerView(), &TapTarget::tapped, this, &ViewController::didTapTimer);
+  connect(topBar_->gridView(), &TapTarget::tapped, this, &ViewController::didTapGrid);
+  connect(bottomBar_->shutterButton(), &TapTarget::tapped, this, &ViewController::didTapShutterTest);
+  connect(bottomBar_->switchCameraButtton(), &TapTarget::tapped, this, &ViewController::didTapSwitchCamera);
+  if (HVButton* resolution = bottomBar_->resolutionButton()) {
+    connect(resolution, &TapTarget::tapped, this, &ViewController::didTapResolutionButton);
+  }
+}
+
+void ViewController::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  scene()->setSceneRect(QRectF(QPointF(0, 0), QSizeF(event->size())));
+  metalView_->setDevicePixelRatio(devicePixelRatioF());
+  if (layoutAnimation_ == nullptr) layOut(geometry());
+}
+
+void ViewController::layOut(const CameraScreenGeometry& geometry) {
+  topBar_->setGeometry(geometry.topBar);
+  metalView_->setGeometry(geometry.preview);
+  menuBar_->setGeometry(geometry.menuBar);
+  bottomBar_->setGeometry(geometry.bottomBar);
+  stackView_->setGeometry(geometry.stackView);
+  delayView_->setGeometry(geometry.delayView);
+  if (isGridVisible_) metalView_->drawGrid();
+}
+
+void ViewController::animateLayout(const CameraScreenGeometry& target, std::function<void()> completion) {
+  layoutAnimation_ = new QParallelAnimationGroup(this);
+  const std::pair<QGraphicsWidget*, QRectF> moves[] = {
+      {metalView_, target.preview},    {menuBar_, target.menuBar},     {bottomBar_, target.bottomBar},
+      {stackView_, target.stackView},  {delayView_, target.delayView},
+  };
+  for (const auto& [view, target] : moves) {
+    auto* animation = new QPropertyAnimation(view, "geometry", layoutAnimation_);
+    animation->setDuration(kFormatAnimationMilliseconds);
+    animation->setEndValue(target);
+    layoutAnimation_->addAnimation(animation);
+  }
+  connect(layoutAnimation_, &QAbstractAnimation::finished, this, [this, completion = std::move(completion)] {
+    layoutAnimation_->deleteLater();
+    layoutAnimation_ = nullptr;
+    layOut(geometry());  // the window may have changed size meanwhile
+    completion();
+  });
+  layoutAnimation_->start();
+}
+
+void ViewController::didTapShutterTest() { shutter_.didTapShutterTest(plan_); }
+
+void ViewController::didTapTimer() {
+  const TimerOptions option = shutter_.didTapTimer();
+  const QString icon = QStringLiteral("timer%1").arg(rawValue(option));
+  topBar_->timerView()->setIcon(icon, option != TimerOptions::timer0);
+}
+
+void ViewController::didTapGrid() {
+  isGridVisible_ = !isGridVisible_;
+  topBar_->gridView()->setIcon(QStringLiteral("grid"), isGridVisible_);
+  if (isGridVisible_) {
+    metalView_->drawGrid();
+  } else {
+    metalView_->removeGrid();
+  }
+}
+
+void ViewController::didTapSwitchCamera() {
+  const ActiveBackCamera lens = session_->didTapSwitchCamera();
+  bottomBar_->switchCameraButtton()->setImages(QString::fromLatin1(lensIcon(lens)));
+}
+
+void ViewController::didTapResolutionButton() {
+  if (!session_->isReady() || session_->isFormatTogglePending()) return;
+  HVButton* resolution = bottomBar_->resolutionButton();
+  const VideoFormaSelected format = session_->beginFormatToggle();
+  metalView_->removeGrid();
+  if (resolution != nullptr) {
+    resolution->setSelected(format == VideoFormaSelected::cine4k);
+    resolution->setTouchable(false);
+  }
+  layoutStage_ = LayoutStage::afterFormatToggle;
+  animateLayout(geometry(), [this, resolution] {
+    session_->finishFormatToggle();
+    if (resolution != nullptr) resolution->setTouchable(true);
+    if (isGridVisible_) metalView_->drawGrid();
+  });
+  timeLapseRecorder_.setVideoFormat(format);
+}
+
+void ViewController::recordingDidStart() {
+  logLine("--- Recording started ---");
+  bottomBar_->timeLapseButton()->setSelected(false);
+  bottomBar_->shutterButton()->setSelected(true);
+  if (services_.defaults.boolForKey(UserDefaults::kSaveEnergyOn)) {
+    brightnessBeforeCapture_ = services_.brightness.brightness();
+    services_.brightness.setBrightness(kDimmedBrightness);
+  }
+}
+
+void ViewController::recordingDidStop() {
+  longExposure_.setSlowShutterActive(false);
+  shutter_.recordingDidStop();
+  setWindowTitle(tr("Tempello"));
+  // The screen comes back to the brightness it had before the capture.
+  if (brightnessBeforeCapture_) {
+    services_.brightness.setBrightness(*brightnessBeforeCapture_);
+    brightnessBeforeCapture_.reset();
+  }
+  logLine("Did stop recording");
+}
+
+void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
+  setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
+}
+
+void ViewController::setSlowShutterActive(bool active) { longExposure_.setSlowShutterActive(active); }
+
+void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
+  if (outcome.kind != RecordingOutcome::Kind::stored) logLine(outcome.message);
+}
+
+void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }
+
+void ViewController::showCountdown(int secondsLeft) {
+  delayView_->setText(QString::number(secondsLeft));
+  delayView_->setVisible(true);
+}
+
+void ViewController::hideCountdown() { delayView_->setVisible(false); }
+
+}  // namespace tempello

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/camera/CameraScreenLayout.h"
+#include "app/camera/engine/BackCameraSession.h"
+#include "app/camera/engine/FramePipeline.h"
+#include "app/camera/engine/ShutterControl.h"
+#include "app/recording/HVMetalManager.h"
+#include "app/recording/LongExposureStep.h"
+#include "app/recording/TimeLapseRecorder.h"
+#include "platform/compute/Library.h"
+#include "platform/capture/CaptureDevice.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/imaging/RenderContext.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/system/IdleInhibitor.h"
+#include "platform/system/ScreenBrightness.h"
+
+#include <QGraphicsView>
+#include <QParallelAnimationGroup>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tempello {
+
+class HVBottomBar;
+class HVDelayView;
+class HVMenuBar;
+class HVMetalView;
+class HVStackView;
+class HVTopBar;
+class LatestVideoThumbnail;
+
+// What the camera screen works with.
+struct CameraServices {
+  std::vector<capture::CaptureDevice*> camera;  // must outlive the screen
+  photos::PhotoLibrary& library;
+  UserDefaults& defaults;
+  system::ScreenBrightness& brightness;
+  system::IdleInhibitor& idle;
+  std::filesystem::path documents;  // where movies are written before they are stored
+  std::filesystem::path kernelLibrary = compute::bundledResource("HVLib", "so");
+  // The screen the camera screen fills, in points: the bars' sizes and which
+  // controls a small screen leaves out follow from it.
+  QSizeF screen{393, 852};
+};
+
+// The camera screen: the live preview framed by the top bar, the menu bar of
+// manual controls and the bottom bar with the shutter, and the capture engine
+// behind them (session, frame pipeline, stacking, recorder). It lives for the
+// whole run and never stops the session.
+class ViewController : public QGraphicsView, private RecordingStatusDelegate, private ShutterView {
+  Q_OBJECT
+
+ public:
+  explicit ViewController(CameraServices services, QWidget* parent = nullptr);
+  ~ViewController() override;
+
+  // The controls' actions.
+  void didTapShutterTest();
+  void didTapTimer();
+  void didTapGrid();
+  void didTapSwitchCamera();
+  void didTapResolutionButton();
+
+  // The plan the shutter records with.
+  void setCapturePlan(const CapturePlan& plan) { plan_ = plan; }
+
+  HVTopBar* topBar() const { return topBar_; }
+  HVMenuBar* menuBar() const { return menuBar_; }
+  HVBottomBar* bottomBar() const { return bottomBar_; }
+  HVStackView* stackView() const { return stackView_; }
+  HVMetalView* preview() const { return metalView_; }
+  HVDelayView* delayView() const { return delayView_; }
+  BackCameraSession& session() { return *session_; }
+  TimeLapseRecorder& recorder() { return timeLapseRecorder_; }
+  const FramePipeline& pipeline() const { return pipeline_; }
+  const ShutterControl& shutter() const { return shutter_; }
+  bool isGridVisible() const { return isGridVisible_; }
+  // Where the views go for the window's current size.
+  CameraScreenGeometry geometry() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // RecordingStatusDelegate
+  void recordingDidStart() override;
+  void recordingDidStop() override;
+  void recordingProgress(std::int64_t count, std::int64_t total) override;
+  void setSlowShutterActive(bool active) override;
+  void recordingDidFinish(const RecordingOutcome& outcome) override;
+  // ShutterView
+  void setShutterSelected(bool selected) override;
+  void showCountdown(int secondsLeft) override;
+  void hideCountdown() override;
+
+  void buildViews();
+  void wireControls();
+  void layOut(const CameraScreenGeometry& geometry);
+  void animateLayout(const CameraScreenGeometry& target, std::function<void()> completion);
+  QSizeF screenSize() const;
+
+  CameraServices services_;
+  CapturePlan plan_;
+  LayoutStage layoutStage_ = LayoutStage::atLoad;
+  bool isGridVisible_ = false;
+  std::optional<double> brightnessBeforeCapture_;
+
+  // Owned by the scene.
+  HVTopBar* topBar_ = nullptr;
+  HVMetalView* metalView_ = nullptr;
+  HVMenuBar* menuBar_ = nullptr;
+  HVBottomBar* bottomBar_ = nullptr;
+  HVStackView* stackView_ = nullptr;
+  HVDelayView* delayView_ = nullptr;
+  QParallelAnimationGroup* layoutAnimation_ = nullptr;
+
+  imaging::RenderContext ciContext_;
+  HVMetalManager manager_;
+  LongExposureStep longExposure_;
+  TimeLapseRecorder timeLapseRecorder_;
+  ShutterControl shutter_;
+  FramePipeline pipeline_;
+  std::unique_ptr<LatestVideoThumbnail> thumbnailSource_;
+  // Last: stopped first, before anything its frames reach goes away.
+  std::unique_ptr<BackCameraSession> session_;
+};
+
+}  // namespace tempello

@@ -1,0 +1,63 @@
+#include "app/shell/CameraApp.h"
+
+#include "app/camera/HVMetalView.h"
+#include "app/camera/ViewController.h"
+#include "platform/base/Paths.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <iostream>
+
+namespace tempello {
+
+namespace {
+
+// Pictures the preview shows before the screenshot is taken, so that it shows
+// the scene rather than the first frame after start-up.
+constexpr std::int64_t kPicturesBeforeScreenshot = 5;
+constexpr int kScreenshotPatienceMilliseconds = 60'000;
+
+int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
+  QElapsedTimer waited;
+  waited.start();
+  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot) {
+    if (waited.elapsed() > kScreenshotPatienceMilliseconds) {
+      std::cerr << "tempello: the camera showed no picture within a minute; no screenshot taken" << std::endl;
+      return 1;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  const QImage picture = camera.grab().toImage();
+  if (!picture.save(QString::fromStdString(file.string()), "PNG")) {
+    std::cerr << "tempello: could not write the screenshot to " << file << std::endl;
+    return 1;
+  }
+  std::cout << file.string() << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int runCameraApp(const CameraAppOptions& options) {
+  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
+  // Until there is a permission screen, opening the camera counts as consent
+  // to keep its movies in the video library; a denial stays a denial.
+  library.setAuthorizationPrompt([] { return true; });
+
+  ViewController camera(CameraServices{
+      .camera = options.camera,
+      .library = library,
+      .defaults = UserDefaults::standard(),
+      .brightness = system::ScreenBrightness::shared(),
+      .idle = system::IdleInhibitor::shared(),
+      .documents = paths::documents(),
+  });
+  camera.resize(393, 852);
+  camera.show();
+  if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
+  return QApplication::exec();
+}
+
+}  // namespace tempello
