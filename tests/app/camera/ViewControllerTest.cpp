@@ -1,0 +1,154 @@
+#include "app/camera/HVDelayView.h"
+#include "app/camera/HVMetalView.h"
+#include "app/camera/ViewController.h"
+#include "app/controls/HVBottomBar.h"
+#include "app/controls/HVTopBar.h"
+#include "platform/base/Paths.h"
+#include "platform/capture/SimulatedCamera.h"
+#include "tests/support/EventLoop.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tempello {
+namespace {
+
+using tempello::testing::runEventsUntil;
+
+// The camera screen over the simulated camera, with its own library and a
+// screen without backlight or desktop services.
+class ViewControllerTest : public ::testing::Test {
+ protected:
+  ViewControllerTest() {
+    const std::filesystem::path root = folder.path().toStdString();
+    library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
+                                          root / "authorization"});
+    library->setAuthorizationPrompt([] { return true; });
+    auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
+    camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
+    screen = std::make_unique<ViewController>(CameraServices{
+        .camera = camera->devices(),
+        .library = *library,
+        .defaults = UserDefaults::standard(),
+        .brightness = brightness,
+        .idle = idle,
+        .documents = root,
+        .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
+    });
+    screen->resize(393, 852);
+    screen->show();
+    screen->session().waitUntilConfigured();
+  }
+  ~ViewControllerTest() override { UserDefaults::standard().setBool(false, UserDefaults::kSaveEnergyOn); }
+
+  bool previewShowsPictures(std::int64_t more) {
+    const std::int64_t wanted = screen->preview()->picturesShown() + more;
+    return runEventsUntil([&] { return screen->preview()->picturesShown() >= wanted; });
+  }
+  bool toggleFormat() {
+    screen->didTapResolutionButton();
+    return runEventsUntil([&] { return !screen->session().isFormatTogglePending(); });
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<photos::PhotoLibrary> library;
+  std::unique_ptr<capture::SimulatedCamera> camera;
+  system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
+                                      QDBusConnection(QStringLiteral("tempello-no-bus"))};
+  system::IdleInhibitor idle{QDBusConnection(QStringLiteral("tempello-no-bus"))};
+  std::unique_ptr<ViewController> screen;
+};
+
+TEST_F(ViewControllerTest, ShowsTheLivePreviewAndKeepsTheScreenAwake) {
+  ASSERT_TRUE(previewShowsPictures(2));
+  const imaging::PixelBuffer* shown = screen->preview()->shownPicture();
+  ASSERT_NE(shown, nullptr);
+  // Rendered at the preview's size: the 393-point-wide 4:3 view under the top bar.
+  EXPECT_EQ(screen->preview()->geometry(), QRectF(0, 40, 393, 524));
+  EXPECT_EQ(shown->width(), 393);
+  EXPECT_EQ(shown->height(), 524);
+  EXPECT_TRUE(idle.isIdleTimerDisabled());
+  EXPECT_EQ(screen->bottomBar()->switchCameraButtton()->currentImage(), "CAMERA=W");
+}
+
+TEST_F(ViewControllerTest, TheLensButtonShowsTheLensInUse) {
+  for (const char* icon : {"CAMERA=U", "CAMERA=T", "CAMERA=W"}) {
+    screen->didTapSwitchCamera();
+    EXPECT_EQ(screen->bottomBar()->switchCameraButtton()->currentImage(), icon);
+  }
+  screen->session().waitUntilConfigured();
+  EXPECT_TRUE(previewShowsPictures(1));
+}
+
+TEST_F(ViewControllerTest, ToggleTwiceReturnsEverythingAndTheGridFollowsTheNewSize) {
+  HVButton& resolution = *screen->bottomBar()->resolutionButton();
+  screen->didTapGrid();
+  ASSERT_TRUE(screen->preview()->isGridShown());
+
+  screen->didTapResolutionButton();
+  EXPECT_FALSE(screen->preview()->isGridShown());  // removed while the layout moves
+  EXPECT_TRUE(resolution.isSelected());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->session().isFormatTogglePending(); }));
+  EXPECT_TRUE(screen->session().is4k());
+  EXPECT_EQ(screen->preview()->geometry(), QRectF(0, 0, 393, 393 * 16.0 / 9.0));
+  EXPECT_TRUE(screen->preview()->isGridShown());
+  EXPECT_DOUBLE_EQ(screen->preview()->gridPath().boundingRect().height(), 393 * 16.0 / 9.0);
+  EXPECT_EQ(screen->recorder().isRecording(), false);
+
+  ASSERT_TRUE(toggleFormat());
+  EXPECT_FALSE(screen->session().is4k());
+  EXPECT_EQ(screen->session().videoFormatSelected(), VideoFormaSelected::fullRes);
+  EXPECT_FALSE(resolution.isSelected());
+  EXPECT_TRUE(resolution.isTouchable());
+  EXPECT_EQ(screen->preview()->geometry(), QRectF(0, 40, 393, 524));
+  EXPECT_DOUBLE_EQ(screen->preview()->gridPath().boundingRect().height(), 524);
+  EXPECT_TRUE(screen->session().isRunning());
+  EXPECT_TRUE(previewShowsPictures(2));
+}
+
+TEST_F(ViewControllerTest, TheCountdownShowsOnTheScreenAndASecondPressCancelsIt) {
+  screen->didTapTimer();
+  EXPECT_EQ(screen->topBar()->timerView()->iconName(), "timer3");
+  EXPECT_TRUE(screen->topBar()->timerView()->isOn());
+
+  screen->didTapShutterTest();
+  EXPECT_TRUE(screen->delayView()->isVisible());
+  EXPECT_EQ(screen->delayView()->text(), "3");
+  EXPECT_TRUE(screen->bottomBar()->shutterButton()->isSelected());
+
+  screen->didTapShutterTest();
+  EXPECT_FALSE(screen->delayView()->isVisible());
+  EXPECT_FALSE(screen->bottomBar()->shutterButton()->isSelected());
+  EXPECT_FALSE(screen->recorder().isRecording());
+
+  for (int tap = 0; tap < 3; ++tap) screen->didTapTimer();
+  EXPECT_EQ(screen->topBar()->timerView()->iconName(), "timer0");
+  EXPECT_FALSE(screen->topBar()->timerView()->isOn());
+}
+
+TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail) {
+  EXPECT_TRUE(screen->bottomBar()->thumbnail()->isLoading());
+  UserDefaults::standard().setBool(true, UserDefaults::kSaveEnergyOn);
+  brightness.setBrightness(0.8);
+  screen->setCapturePlan(CapturePlan{.nframes = 2});
+  ASSERT_TRUE(previewShowsPictures(1));
+
+  screen->didTapShutterTest();
+  ASSERT_TRUE(screen->recorder().isRecording());
+  EXPECT_TRUE(screen->bottomBar()->shutterButton()->isSelected());
+  EXPECT_DOUBLE_EQ(brightness.brightness(), 0.1);
+
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isRecording(); }));
+  EXPECT_FALSE(screen->bottomBar()->shutterButton()->isSelected());
+  EXPECT_DOUBLE_EQ(brightness.brightness(), 0.8);  // restored when the capture ends
+
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->bottomBar()->thumbnail()->isLoading(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(library->fetchVideos().count(), 1);
+  const QImage thumbnail = screen->bottomBar()->thumbnail()->image();
+  // The first frame fitted into 200 × 200: portrait 3:4.
+  EXPECT_EQ(thumbnail.height(), 200);
+  EXPECT_EQ(thumbnail.width(), 150);
+}
+
+}  // namespace
+}  // namespace tempello
