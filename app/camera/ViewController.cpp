@@ -57,7 +57,13 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
 
   buildViews();
   thumbnailSource_ = std::make_unique<LatestVideoThumbnail>(services_.library, [this](QImage image) {
-    bottomBar_->thumbnail()->setImage(image);
+    // Without a video, or when its first frame cannot be read, the frame
+    // stays empty instead of promising a picture that will not come.
+    if (image.isNull()) {
+      bottomBar_->thumbnail()->showEmpty();
+    } else {
+      bottomBar_->thumbnail()->setImage(image);
+    }
   });
   metalView_->setupMetalView(&ciContext_);
   pipeline_.setPreview(metalView_);

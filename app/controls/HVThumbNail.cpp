@@ -32,11 +32,19 @@ HVThumbNail::HVThumbNail(QGraphicsItem* parent) : TapTarget(parent) {
 
 void HVThumbNail::setImage(const QImage& image) {
   image_ = image;
+  empty_ = false;
   if (isLoading()) {
     spinner_.start();
   } else {
     spinner_.stop();
   }
+  update();
+}
+
+void HVThumbNail::showEmpty() {
+  image_ = QImage();
+  empty_ = true;
+  spinner_.stop();
   update();
 }
 
@@ -48,7 +56,7 @@ void HVThumbNail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   frame.addRoundedRect(box, kCornerRadius, kCornerRadius);
   if (isLoading()) {
     paintSpinner(painter);
-  } else {
+  } else if (!empty_) {
     painter->save();
     painter->setClipPath(frame);
     painter->drawImage(box, image_, aspectFillSource(image_.size(), box.size()));

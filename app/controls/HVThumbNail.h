@@ -18,8 +18,10 @@ class HVThumbNail : public TapTarget {
 
   // A null image brings the spinning arc back.
   void setImage(const QImage& image);
+  // No picture is coming (the library holds no video): an empty frame.
+  void showEmpty();
   QImage image() const { return image_; }
-  bool isLoading() const { return image_.isNull(); }
+  bool isLoading() const { return image_.isNull() && !empty_; }
   // The arc's turn while loading, in degrees.
   qreal spinnerAngle() const { return spinner_.currentValue().toReal(); }
 
@@ -32,6 +34,7 @@ class HVThumbNail : public TapTarget {
   void paintSpinner(QPainter* painter) const;
 
   QImage image_;
+  bool empty_ = false;
   QVariantAnimation spinner_;
   IconRotation rotation_{this};
 };

@@ -127,7 +127,10 @@ TEST_F(ViewControllerTest, TheCountdownShowsOnTheScreenAndASecondPressCancelsIt)
 }
 
 TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail) {
-  EXPECT_TRUE(screen->bottomBar()->thumbnail()->isLoading());
+  // An empty library: an empty frame, no endless spinner.
+  HVThumbNail& thumbnailView = *screen->bottomBar()->thumbnail();
+  ASSERT_TRUE(runEventsUntil([&] { return !thumbnailView.isLoading(); }));
+  EXPECT_TRUE(thumbnailView.image().isNull());
   UserDefaults::standard().setBool(true, UserDefaults::kSaveEnergyOn);
   brightness.setBrightness(0.8);
   screen->setCapturePlan(CapturePlan{.nframes = 2});
@@ -142,9 +145,9 @@ TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail)
   EXPECT_FALSE(screen->bottomBar()->shutterButton()->isSelected());
   EXPECT_DOUBLE_EQ(brightness.brightness(), 0.8);  // restored when the capture ends
 
-  ASSERT_TRUE(runEventsUntil([&] { return !screen->bottomBar()->thumbnail()->isLoading(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(runEventsUntil([&] { return !thumbnailView.image().isNull(); }, std::chrono::seconds(60)));
   EXPECT_EQ(library->fetchVideos().count(), 1);
-  const QImage thumbnail = screen->bottomBar()->thumbnail()->image();
+  const QImage thumbnail = thumbnailView.image();
   // The first frame fitted into 200 × 200: portrait 3:4.
   EXPECT_EQ(thumbnail.height(), 200);
   EXPECT_EQ(thumbnail.width(), 150);

@@ -23,6 +23,16 @@ TEST_F(ThumbNail, SpinsUntilAPictureArrives) {
 
   thumbnail->setImage({});
   EXPECT_TRUE(thumbnail->isLoading());
+
+  // No picture coming: the spinner stops and the frame stays empty.
+  thumbnail->showEmpty();
+  EXPECT_FALSE(thumbnail->isLoading());
+  const qreal stopped = thumbnail->spinnerAngle();
+  EXPECT_FALSE(testing::runEventsUntil([&] { return thumbnail->spinnerAngle() != stopped; },
+                                       std::chrono::milliseconds(200)));
+  thumbnail->setImage(picture);
+  EXPECT_FALSE(thumbnail->isLoading());
+  EXPECT_EQ(thumbnail->image(), picture);
 }
 
 TEST_F(ThumbNail, FillsItsRoundedFrameWithTheMiddleOfTheWidePicture) {
