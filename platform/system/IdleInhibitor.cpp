@@ -1,7 +1,6 @@
 #include "platform/system/IdleInhibitor.h"
 
 #include "platform/base/Log.h"
-#include "platform/system/BusCall.h"
 
 #include <QDBusMessage>
 
@@ -17,11 +16,11 @@ QDBusMessage screenSaverCall(const QString& method) {
 }  // namespace
 
 IdleInhibitor& IdleInhibitor::shared() {
-  static IdleInhibitor inhibitor;
+  static IdleInhibitor inhibitor(ServiceBus::over(QDBusConnection::sessionBus()));
   return inhibitor;
 }
 
-IdleInhibitor::IdleInhibitor(QDBusConnection sessionBus) : sessionBus_(std::move(sessionBus)) {}
+IdleInhibitor::IdleInhibitor(std::unique_ptr<ServiceBus> sessionBus) : sessionBus_(std::move(sessionBus)) {}
 
 IdleInhibitor::~IdleInhibitor() { release(); }
 
@@ -36,10 +35,9 @@ void IdleInhibitor::setIdleTimerDisabled(bool disabled) {
 }
 
 void IdleInhibitor::inhibit() {
-  if (!sessionBus_.isConnected()) return;
   auto call = screenSaverCall(QStringLiteral("Inhibit"));
   call << QStringLiteral("Tempello") << QStringLiteral("Capturing a time-lapse");
-  const QDBusMessage reply = callBriefly(sessionBus_, call);
+  const QDBusMessage reply = sessionBus_->call(call);
   if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
     cookie_ = reply.arguments().constFirst().toUInt();
   } else {
@@ -52,7 +50,7 @@ void IdleInhibitor::release() {
   auto call = screenSaverCall(QStringLiteral("UnInhibit"));
   call << *cookie_;
   // Nothing to wait for: the service also drops the inhibition when this program's connection ends.
-  sessionBus_.send(call);
+  sessionBus_->send(call);
   cookie_.reset();
 }
 

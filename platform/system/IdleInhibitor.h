@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QDBusConnection>
+#include "platform/system/ServiceBus.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tempello::system {
@@ -14,7 +16,7 @@ class IdleInhibitor {
   // Over the session bus; lives as long as the program.
   static IdleInhibitor& shared();
 
-  explicit IdleInhibitor(QDBusConnection sessionBus = QDBusConnection::sessionBus());
+  explicit IdleInhibitor(std::unique_ptr<ServiceBus> sessionBus);
   // Gives a held inhibition back.
   ~IdleInhibitor();
   IdleInhibitor(const IdleInhibitor&) = delete;
@@ -28,7 +30,7 @@ class IdleInhibitor {
   void inhibit();
   void release();
 
-  QDBusConnection sessionBus_;
+  std::unique_ptr<ServiceBus> sessionBus_;
   bool disabled_ = false;
   std::optional<std::uint32_t> cookie_;
 };

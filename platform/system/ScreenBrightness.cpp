@@ -1,7 +1,6 @@
 #include "platform/system/ScreenBrightness.h"
 
 #include "platform/base/Log.h"
-#include "platform/system/BusCall.h"
 
 #include <QDBusMessage>
 #include <algorithm>
@@ -10,11 +9,11 @@
 namespace tempello::system {
 
 ScreenBrightness& ScreenBrightness::shared() {
-  static ScreenBrightness brightness;
+  static ScreenBrightness brightness(kBacklightRoot, ServiceBus::over(QDBusConnection::systemBus()));
   return brightness;
 }
 
-ScreenBrightness::ScreenBrightness(const std::filesystem::path& backlightRoot, QDBusConnection systemBus)
+ScreenBrightness::ScreenBrightness(const std::filesystem::path& backlightRoot, std::unique_ptr<ServiceBus> systemBus)
     : systemBus_(std::move(systemBus)), backlight_(Backlight::find(backlightRoot)) {
   if (backlight_) remembered_ = backlight_->fraction().value_or(remembered_);
 }
@@ -46,7 +45,7 @@ bool ScreenBrightness::setThroughLogind(std::uint32_t level) const {
                                              QStringLiteral("org.freedesktop.login1.Session"),
                                              QStringLiteral("SetBrightness"));
   call << QStringLiteral("backlight") << QString::fromStdString(backlight_->name()) << level;
-  return callBriefly(systemBus_, call).type() == QDBusMessage::ReplyMessage;
+  return systemBus_->call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 }  // namespace tempello::system

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/system/Backlight.h"
+#include "platform/system/ServiceBus.h"
 
-#include <QDBusConnection>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace tempello::system {
@@ -26,9 +27,8 @@ class ScreenBrightness {
   static ScreenBrightness& shared();
 
   // Picks the backend once: the first backlight device under `backlightRoot`,
-  // changed through logind on `systemBus` (a disconnected bus skips logind).
-  explicit ScreenBrightness(const std::filesystem::path& backlightRoot = kBacklightRoot,
-                            QDBusConnection systemBus = QDBusConnection::systemBus());
+  // changed through logind on `systemBus`.
+  ScreenBrightness(const std::filesystem::path& backlightRoot, std::unique_ptr<ServiceBus> systemBus);
 
   double brightness() const;
   // Clamped to 0..1. Every call counts as a change, whether or not it took.
@@ -40,7 +40,7 @@ class ScreenBrightness {
  private:
   bool setThroughLogind(std::uint32_t level) const;
 
-  QDBusConnection systemBus_;
+  std::unique_ptr<ServiceBus> systemBus_;
   std::optional<Backlight> backlight_;
   double remembered_ = 1.0;  // the last value that took, for when the device cannot be read
   int changeCount_ = 0;

@@ -6,15 +6,14 @@
 namespace tempello::system {
 
 SelectionFeedback& SelectionFeedback::shared() {
-  static SelectionFeedback feedback;
+  static SelectionFeedback feedback(ServiceBus::over(QDBusConnection::sessionBus()));
   return feedback;
 }
 
-SelectionFeedback::SelectionFeedback(QDBusConnection sessionBus) : sessionBus_(std::move(sessionBus)) {}
+SelectionFeedback::SelectionFeedback(std::unique_ptr<ServiceBus> sessionBus) : sessionBus_(std::move(sessionBus)) {}
 
 void SelectionFeedback::selectionChanged() {
   ++count_;
-  if (!sessionBus_.isConnected()) return;
   auto call = QDBusMessage::createMethodCall(QStringLiteral("org.sigxcpu.Feedback"),
                                              QStringLiteral("/org/sigxcpu/Feedback"),
                                              QStringLiteral("org.sigxcpu.Feedback"),
@@ -23,7 +22,7 @@ void SelectionFeedback::selectionChanged() {
   // a timeout of -1 plays it once.
   call << QStringLiteral("org.tempello.Tempello") << QStringLiteral("button-pressed") << QVariantMap()
        << -1;
-  sessionBus_.send(call);
+  sessionBus_->send(call);
 }
 
 }  // namespace tempello::system

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QDBusConnection>
+#include "platform/system/ServiceBus.h"
+
+#include <memory>
 
 namespace tempello::system {
 
@@ -12,14 +14,14 @@ class SelectionFeedback {
  public:
   static SelectionFeedback& shared();
 
-  explicit SelectionFeedback(QDBusConnection sessionBus = QDBusConnection::sessionBus());
+  explicit SelectionFeedback(std::unique_ptr<ServiceBus> sessionBus);
 
   void selectionChanged();
   // Ticks asked for so far, played or not.
   int count() const { return count_; }
 
  private:
-  QDBusConnection sessionBus_;
+  std::unique_ptr<ServiceBus> sessionBus_;
   int count_ = 0;
 };
 

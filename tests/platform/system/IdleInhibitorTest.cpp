@@ -1,6 +1,6 @@
 #include "platform/system/IdleInhibitor.h"
 
-#include "tests/platform/system/FakeBusPeer.h"
+#include "tests/platform/system/RecordingBus.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,26 @@
 namespace tempello::system {
 namespace {
 
-// The calls a screen saver service received, as "Member(arguments)".
-std::vector<std::string> described(const std::vector<QDBusMessage>& calls) {
+using testing::RecordingBus;
+
+// The messages a screen saver service received, as "Member(arguments)".
+std::vector<std::string> described(const std::vector<QDBusMessage>& messages) {
   std::vector<std::string> lines;
-  for (const auto& call : calls) {
-    EXPECT_EQ(call.path(), "/org/freedesktop/ScreenSaver");
-    EXPECT_EQ(call.interface(), "org.freedesktop.ScreenSaver");
+  for (const auto& message : messages) {
+    EXPECT_EQ(message.service(), "org.freedesktop.ScreenSaver");
+    EXPECT_EQ(message.path(), "/org/freedesktop/ScreenSaver");
+    EXPECT_EQ(message.interface(), "org.freedesktop.ScreenSaver");
     QStringList arguments;
-    for (const auto& argument : call.arguments()) arguments << argument.toString();
-    lines.push_back((call.member() + "(" + arguments.join(",") + ")").toStdString());
+    for (const auto& argument : message.arguments()) arguments << argument.toString();
+    lines.push_back((message.member() + "(" + arguments.join(",") + ")").toStdString());
   }
   return lines;
 }
 
+const std::string kInhibit = "Inhibit(Tempello,Capturing a time-lapse)";
+
 TEST(IdleInhibitor, WithoutBusTheWishIsRememberedAndRepeatsChangeNothing) {
-  IdleInhibitor inhibitor(QDBusConnection(QStringLiteral("tempello-no-bus")));
+  IdleInhibitor inhibitor(testing::noBus());
   EXPECT_FALSE(inhibitor.isIdleTimerDisabled());
 
   const bool steps[] = {true, true, false, false, true};
@@ -35,11 +40,11 @@ TEST(IdleInhibitor, WithoutBusTheWishIsRememberedAndRepeatsChangeNothing) {
 }
 
 TEST(IdleInhibitor, HoldsOneInhibitionAndGivesItBackOnEnableAndDestruction) {
-  testing::FakeBusPeer screenSaver([](const QDBusMessage& call) {
-    return call.member() == "Inhibit" ? call.createReply(QVariant::fromValue(7u)) : call.createReply();
-  });
+  auto messages = std::make_shared<std::vector<QDBusMessage>>();
   {
-    IdleInhibitor inhibitor(screenSaver.client());
+    IdleInhibitor inhibitor(std::make_unique<RecordingBus>(messages, [](const QDBusMessage& call) {
+      return call.createReply(QVariant::fromValue(7u));  // the cookie
+    }));
     inhibitor.setIdleTimerDisabled(true);
     inhibitor.setIdleTimerDisabled(true);
     inhibitor.setIdleTimerDisabled(false);
@@ -47,24 +52,22 @@ TEST(IdleInhibitor, HoldsOneInhibitionAndGivesItBackOnEnableAndDestruction) {
     inhibitor.setIdleTimerDisabled(true);
     EXPECT_TRUE(inhibitor.isIdleTimerDisabled());
   }
-  ASSERT_TRUE(screenSaver.waitForCalls(4));
-  EXPECT_EQ(described(screenSaver.calls()),
-            (std::vector<std::string>{"Inhibit(Tempello,Capturing a time-lapse)", "UnInhibit(7)",
-                                      "Inhibit(Tempello,Capturing a time-lapse)", "UnInhibit(7)"}));
+  EXPECT_EQ(described(*messages), (std::vector<std::string>{kInhibit, "UnInhibit(7)", kInhibit, "UnInhibit(7)"}));
+  EXPECT_EQ(messages->at(1).arguments()[0].typeId(), QMetaType::UInt);
 }
 
 TEST(IdleInhibitor, ARefusedInhibitionIsRememberedAndNeverGivenBack) {
-  testing::FakeBusPeer screenSaver([](const QDBusMessage& call) {
-    return call.createErrorReply(QDBusError::NotSupported, QStringLiteral("no screen saver here"));
-  });
-  IdleInhibitor inhibitor(screenSaver.client());
-  inhibitor.setIdleTimerDisabled(true);
-  EXPECT_TRUE(inhibitor.isIdleTimerDisabled());
-  inhibitor.setIdleTimerDisabled(false);
-  inhibitor.setIdleTimerDisabled(true);  // waits for its answer, so an UnInhibit sent before it has arrived
-  EXPECT_EQ(described(screenSaver.calls()),
-            (std::vector<std::string>{"Inhibit(Tempello,Capturing a time-lapse)",
-                                      "Inhibit(Tempello,Capturing a time-lapse)"}));
+  auto messages = std::make_shared<std::vector<QDBusMessage>>();
+  {
+    IdleInhibitor inhibitor(std::make_unique<RecordingBus>(messages, [](const QDBusMessage& call) {
+      return call.createErrorReply(QDBusError::ServiceUnknown, QStringLiteral("no screen saver here"));
+    }));
+    inhibitor.setIdleTimerDisabled(true);
+    EXPECT_TRUE(inhibitor.isIdleTimerDisabled());
+    inhibitor.setIdleTimerDisabled(false);
+    inhibitor.setIdleTimerDisabled(true);
+  }
+  EXPECT_EQ(described(*messages), (std::vector<std::string>{kInhibit, kInhibit}));
 }
 
 }  // namespace

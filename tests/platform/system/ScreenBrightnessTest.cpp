@@ -1,6 +1,6 @@
 #include "platform/system/ScreenBrightness.h"
 
-#include "tests/platform/system/FakeBusPeer.h"
+#include "tests/platform/system/RecordingBus.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 namespace tempello::system {
 namespace {
 
-// A connection that was never opened: logind is out of reach, whatever runs on this machine.
-QDBusConnection noBus() { return QDBusConnection(QStringLiteral("tempello-no-bus")); }
+using testing::noBus;
+using testing::RecordingBus;
 
 void writeFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
@@ -103,28 +103,30 @@ TEST_F(FakeBacklight, ARefusedChangeKeepsThePreviousValueAndStillCounts) {
 
 TEST_F(FakeBacklight, LogindChangesTheLevelOfTheCallersSession) {
   const auto device = addDevice("panel", 255, 255);
-  testing::FakeBusPeer logind([](const QDBusMessage& call) { return call.createReply(); });
-  ScreenBrightness screen(root(), logind.client());
+  auto calls = std::make_shared<std::vector<QDBusMessage>>();
+  ScreenBrightness screen(root(), std::make_unique<RecordingBus>(calls));
   screen.setBrightness(0.1);
 
-  const auto calls = logind.calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].path(), "/org/freedesktop/login1/session/auto");
-  EXPECT_EQ(calls[0].interface(), "org.freedesktop.login1.Session");
-  EXPECT_EQ(calls[0].member(), "SetBrightness");
-  EXPECT_EQ(calls[0].signature(), "ssu");
-  EXPECT_EQ(calls[0].arguments(), (QVariantList{"backlight", "panel", 26u}));
+  ASSERT_EQ(calls->size(), 1u);
+  const QDBusMessage& call = calls->front();
+  EXPECT_EQ(call.service(), "org.freedesktop.login1");
+  EXPECT_EQ(call.path(), "/org/freedesktop/login1/session/auto");
+  EXPECT_EQ(call.interface(), "org.freedesktop.login1.Session");
+  EXPECT_EQ(call.member(), "SetBrightness");
+  EXPECT_EQ(call.arguments(), (QVariantList{"backlight", "panel", 26u}));
+  EXPECT_EQ(call.arguments()[2].typeId(), QMetaType::UInt);  // logind takes an unsigned 32-bit level
   EXPECT_EQ(readFile(device / "brightness"), "255");  // logind's to write, not ours
 }
 
 TEST_F(FakeBacklight, WhenLogindRefusesTheDeviceFileIsWritten) {
   const auto device = addDevice("panel", 255, 255);
-  testing::FakeBusPeer logind([](const QDBusMessage& call) {
-    return call.createErrorReply(QStringLiteral("org.freedesktop.login1.NotInControl"), QStringLiteral("not yours"));
-  });
-  ScreenBrightness screen(root(), logind.client());
+  auto calls = std::make_shared<std::vector<QDBusMessage>>();
+  ScreenBrightness screen(root(), std::make_unique<RecordingBus>(calls, [](const QDBusMessage& call) {
+                            return call.createErrorReply(QStringLiteral("org.freedesktop.login1.NotInControl"),
+                                                         QStringLiteral("not yours"));
+                          }));
   screen.setBrightness(0.1);
-  EXPECT_EQ(logind.calls().size(), 1u);
+  EXPECT_EQ(calls->size(), 1u);
   EXPECT_EQ(readFile(device / "brightness"), "26");
 }
 
