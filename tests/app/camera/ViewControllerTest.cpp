@@ -54,8 +54,8 @@ class ViewControllerTest : public ::testing::Test {
   std::unique_ptr<photos::PhotoLibrary> library;
   std::unique_ptr<capture::SimulatedCamera> camera;
   system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
-                                      QDBusConnection(QStringLiteral("tempello-no-bus"))};
-  system::IdleInhibitor idle{QDBusConnection(QStringLiteral("tempello-no-bus"))};
+                                      system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
+  system::IdleInhibitor idle{system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
   std::unique_ptr<ViewController> screen;
 };
 
