@@ -15,10 +15,13 @@ struct LensProfile {
   float minISO, maxISO;
 };
 
+// The lowest ISOs let the automatic exposure keep the shutter open for a whole
+// frame interval down to 5 frames a second (1/5 s at ISO 10 for the reference
+// exposure) without over-exposing.
 constexpr LensProfile kProfiles[] = {
-    {DeviceType::wideAngle, 1.0, 34, 3264},
-    {DeviceType::ultraWide, 0.5, 40, 2560},
-    {DeviceType::telephoto, 2.0, 21, 2016},
+    {DeviceType::wideAngle, 1.0, 8, 3264},
+    {DeviceType::ultraWide, 0.5, 10, 2560},
+    {DeviceType::telephoto, 2.0, 5, 2016},
 };
 
 constexpr Dimensions kFormatSizes[] = {{1280, 720}, {1920, 1080}, {1920, 1440}, {3840, 2160}, {4032, 3024}};

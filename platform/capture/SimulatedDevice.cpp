@@ -10,7 +10,6 @@ namespace tempello::capture {
 
 namespace {
 
-constexpr double kPreferredDuration = 1.0 / 50;
 // Defocus blur radius per unit of lens-position error, as a share of the frame's short side.
 // Rounded to whole pixels, so a small error stays sharp: the depth of field.
 constexpr double kBlurPerLensError = 0.04;
@@ -53,7 +52,11 @@ DeviceStatus SimulatedDevice::whenLocked(Change&& change) {
 void SimulatedDevice::meter(State& state) const {
   const CaptureFormat& format = lens_.formats[state.format];
   const double target = kReferenceExposure * std::exp2(state.bias);
-  state.duration = std::clamp(kPreferredDuration, format.minExposureDuration, format.maxExposureDuration);
+  // The shutter stays open as long as the frame interval allows, as a video
+  // camera's does in low light: moving lights draw continuous trails across
+  // frames instead of dashes, and ISO (noise) stays as low as it can.
+  const double frameInterval = 1.0 / format.maxFrameRate;
+  state.duration = std::clamp(frameInterval, format.minExposureDuration, format.maxExposureDuration);
   state.iso = static_cast<float>(std::clamp(target / state.duration, double{format.minISO}, double{format.maxISO}));
   // Where the ISO range ends, the shutter time makes up the rest.
   state.duration = std::clamp(target / state.iso, format.minExposureDuration, format.maxExposureDuration);

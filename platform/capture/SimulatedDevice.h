@@ -96,7 +96,8 @@ class SimulatedDevice final : public CaptureDevice {
   // Runs `change` on the state when the device is locked.
   template <typename Change>
   DeviceStatus whenLocked(Change&& change);
-  // Picks ISO and duration for the bias, as the automatic exposure does.
+  // Picks ISO and duration for the bias, as the automatic exposure does: the
+  // shutter open for the whole frame interval, ISO making up the rest.
   void meter(State& state) const;
 
   const Lens lens_;

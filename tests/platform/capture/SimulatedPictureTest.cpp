@@ -168,6 +168,29 @@ TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
   EXPECT_GT(litRoadPixels(slowest), litRoadPixels(fastest) * 3 / 2);
 }
 
+// The automatic exposure keeps the shutter open for the whole frame interval,
+// so moving lights leave unbroken trails across the frames of a stack; ISO
+// makes up the rest, so the picture is as bright at any frame rate.
+TEST(SimulatedCameraAutoExposure, TheShutterFollowsTheFrameRateAndTheBrightnessStays) {
+  auto cameraAt = [](double framesPerSecond) {
+    return std::move(std::get<std::unique_ptr<SimulatedCamera>>(SimulatedCamera::create({.framesPerSecond = framesPerSecond})));
+  };
+  const auto reference = cameraAt(30);
+  for (double framesPerSecond : {30.0, 24.0, 5.0}) {
+    const auto camera = cameraAt(framesPerSecond);
+    for (DeviceType lens : {DeviceType::wideAngle, DeviceType::ultraWide, DeviceType::telephoto}) {
+      SimulatedDevice& device = *camera->device(lens);
+      EXPECT_DOUBLE_EQ(device.exposureDuration(), 1 / framesPerSecond) << framesPerSecond << " fps";
+      EXPECT_NEAR(device.iso() * device.exposureDuration(), SimulatedDevice::kReferenceExposure, 1e-6);
+      auto frame = PixelBuffer::create(160, 120), expected = PixelBuffer::create(160, 120);
+      ASSERT_TRUE(device.readFrame(3.0, *frame));
+      ASSERT_TRUE(reference->device(lens)->readFrame(3.0, *expected));
+      const double luminance = means(*frame).luminance(), expectedLuminance = means(*expected).luminance();
+      EXPECT_NEAR(luminance, expectedLuminance, expectedLuminance * 0.03) << framesPerSecond << " fps";
+    }
+  }
+}
+
 TEST(SimulatedCameraVideoScene, TheWideAngleSeesTheReplayedVideoAsItIs) {
   QTemporaryDir dir;
   const std::filesystem::path clip = makeTestClip(dir);
