@@ -20,7 +20,37 @@ std::uint32_t packed(Rgb c) {
   return byte(c.b) | byte(c.g) << 8 | byte(c.r) << 16 | 0xFF000000u;
 }
 
-std::uint32_t* pixelRow(imaging::PixelBuffer& frame, int y) { return reinterpret_cast<std::uint32_t*>(frame.row(y)); }
+// The frame as a window onto the scene: drawing takes scene coordinates and
+// keeps only what falls inside the window. Spans are inclusive.
+class Canvas {
+ public:
+  Canvas(imaging::PixelBuffer& frame, Dimensions scene, int left, int top)
+      : frame_(frame), scene_(scene), left_(left), top_(top) {}
+
+  int sceneWidth() const { return scene_.width; }
+  int sceneHeight() const { return scene_.height; }
+  int firstRow() const { return top_; }
+  int lastRow() const { return top_ + frame_.height() - 1; }
+  int firstColumn() const { return left_; }
+  int lastColumn() const { return left_ + frame_.width() - 1; }
+
+  // The frame's row at scene row y (inside the window), indexed by frame column.
+  std::uint32_t* row(int y) { return reinterpret_cast<std::uint32_t*>(frame_.row(y - top_)); }
+  // The frame column of scene column x.
+  int column(int x) const { return x - left_; }
+
+  void fill(int y, int fromX, int toX, std::uint32_t colour) {
+    if (y < firstRow() || y > lastRow()) return;
+    fromX = std::max(fromX, firstColumn());
+    toX = std::min(toX, lastColumn());
+    if (fromX <= toX) std::fill(row(y) + column(fromX), row(y) + column(toX) + 1, colour);
+  }
+
+ private:
+  imaging::PixelBuffer& frame_;
+  Dimensions scene_;
+  int left_, top_;
+};
 
 // Blends `colour` over the pixel with weight alpha / 256.
 void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
@@ -31,14 +61,15 @@ void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
 }
 
 // A soft round blob: full at the centre, fading to nothing at the radius.
-void drawBlob(imaging::PixelBuffer& frame, float cx, float cy, float rx, float ry, Rgb colour, float opacity,
-              int lastRow) {
-  const int x0 = std::max(0, static_cast<int>(cx - rx));
-  const int x1 = std::min(frame.width() - 1, static_cast<int>(cx + rx));
-  const int y0 = std::max(0, static_cast<int>(cy - ry));
-  const int y1 = std::min(lastRow, static_cast<int>(cy + ry));
+void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour, float opacity, int lastRow) {
+  // Limits as on the whole scene, then cut to the window.
+  const int x0 = std::max(canvas.firstColumn(), std::max(0, static_cast<int>(cx - rx)));
+  const int x1 = std::min({canvas.lastColumn(), canvas.sceneWidth() - 1, static_cast<int>(cx + rx)});
+  const int y0 = std::max(canvas.firstRow(), std::max(0, static_cast<int>(cy - ry)));
+  const int y1 = std::min({canvas.lastRow(), lastRow, static_cast<int>(cy + ry)});
   const std::uint32_t packedColour = packed(colour);
   const float scaledOpacity = opacity * 256.0f;
+  const float inverseRx = 1.0f / rx;
   for (int y = y0; y <= y1; ++y) {
     const float dy = (y - cy) / ry;
     const float rowRemainder = 1.0f - dy * dy;
@@ -47,30 +78,27 @@ void drawBlob(imaging::PixelBuffer& frame, float cx, float cy, float rx, float r
     const float halfSpan = rx * std::sqrt(rowRemainder);
     const int from = std::max(x0, static_cast<int>(std::ceil(cx - halfSpan)));
     const int to = std::min(x1, static_cast<int>(cx + halfSpan));
-    std::uint32_t* row = pixelRow(frame, y);
-    const float inverseRx = 1.0f / rx;
+    std::uint32_t* row = canvas.row(y);
     for (int x = from; x <= to; ++x) {
       const float dx = (x - cx) * inverseRx;
       const float falloff = std::max(0.0f, rowRemainder - dx * dx);
-      blend(row[x], packedColour, static_cast<std::uint32_t>(scaledOpacity * falloff * falloff));
+      blend(row[canvas.column(x)], packedColour, static_cast<std::uint32_t>(scaledOpacity * falloff * falloff));
     }
   }
 }
 
-}  // namespace
-
-bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
-  const int width = frame.width();
-  const int height = frame.height();
+void drawScene(double seconds, double shutterSeconds, Canvas& canvas) {
+  const int width = canvas.sceneWidth();
+  const int height = canvas.sceneHeight();
   const float scale = static_cast<float>(std::min(width, height)) / 1000.0f;  // sizes relative to a 1000 px side
   const int horizon = height * 7 / 10;
   const int road = height * 8 / 10;
 
   // Sky from deep blue overhead to a warm glow at the horizon; dark ground below.
   const Rgb zenith{22, 34, 86}, glow{238, 138, 72}, ground{14, 14, 18};
-  for (int y = 0; y < height; ++y) {
+  for (int y = canvas.firstRow(); y <= canvas.lastRow(); ++y) {
     const Rgb colour = y < horizon ? mix(zenith, glow, std::pow(static_cast<float>(y) / horizon, 1.6f)) : ground;
-    std::fill_n(pixelRow(frame, y), width, packed(colour));
+    canvas.fill(y, 0, width - 1, packed(colour));
   }
 
   // Clouds drifting to the right, wrapping around; each is a cluster of blobs.
@@ -89,7 +117,7 @@ bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
     const float cy = cloud[1] * horizon;
     const float size = cloud[2] * 90.0f * scale;
     for (int part = 0; part < 4; ++part) {
-      drawBlob(frame, cx + (part - 1.5f) * size * 0.9f, cy + ((part % 2) ? -0.25f : 0.15f) * size, size * 1.3f,
+      drawBlob(canvas, cx + (part - 1.5f) * size * 0.9f, cy + ((part % 2) ? -0.25f : 0.15f) * size, size * 1.3f,
                size * 0.7f, cloudColour, 0.55f, horizon - 1);
     }
   }
@@ -101,12 +129,13 @@ bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
     const std::uint32_t hash = static_cast<std::uint32_t>(index) * 2654435761u;
     const int top = horizon - static_cast<int>((40 + hash % 140) * scale);
     const int right = std::min(width, left + blockWidth - static_cast<int>(3 * scale));
-    for (int y = std::max(0, top); y < horizon; ++y) std::fill(pixelRow(frame, y) + left, pixelRow(frame, y) + right, building);
+    if (right <= canvas.firstColumn() || left > canvas.lastColumn()) continue;
+    for (int y = std::max(0, top); y < horizon; ++y) canvas.fill(y, left, right - 1, building);
     const int pane = std::max(1, static_cast<int>(4 * scale));
     for (int floor = 0, y = top + 2 * pane; y + pane < horizon; ++floor, y += 3 * pane) {
       for (int x = left + pane; x + pane < right; x += 3 * pane) {
         if ((hash >> ((floor * 3 + x / pane) % 29)) % 5 != 0) continue;  // most windows are dark
-        for (int row = y; row < y + pane; ++row) std::fill_n(pixelRow(frame, row) + x, pane, window);
+        for (int row = y; row < y + pane; ++row) canvas.fill(row, x, x + pane - 1, window);
       }
     }
   }
@@ -122,18 +151,30 @@ bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
     const float start = car * 0.37f * width;
     const float y = road + (towardsLeft ? laneGap : -laneGap);
     const Rgb colour = towardsLeft ? headlight : taillight;
-    const int steps = 1 + static_cast<int>(speed * shutterSeconds_ / (glowRadius * 0.5f));
+    const int steps = 1 + static_cast<int>(speed * shutterSeconds / (glowRadius * 0.5f));
     for (int step = 0; step < steps; ++step) {
-      const double when = seconds - shutterSeconds_ * step / steps;
+      const double when = seconds - shutterSeconds * step / steps;
       float x = static_cast<float>(std::fmod(start + speed * when, 1.4 * width)) - 0.2f * width;
       if (towardsLeft) x = width - x;
       for (float offset : {-6.0f * scale, 6.0f * scale}) {
-        drawBlob(frame, x + offset, y, glowRadius, 10.0f * scale, colour, 0.5f, height - 1);
-        drawBlob(frame, x + offset, y, 5.0f * scale, 5.0f * scale, colour, 1.0f, height - 1);
+        drawBlob(canvas, x + offset, y, glowRadius, 10.0f * scale, colour, 0.5f, height - 1);
+        drawBlob(canvas, x + offset, y, 5.0f * scale, 5.0f * scale, colour, 1.0f, height - 1);
       }
     }
   }
+}
+
+}  // namespace
+
+bool ProceduralScene::render(double seconds, imaging::PixelBuffer& frame) {
+  renderPart(seconds, {frame.width(), frame.height()}, 0, 0, frame);
   return true;
+}
+
+void ProceduralScene::renderPart(double seconds, Dimensions sceneSize, int left, int top,
+                                 imaging::PixelBuffer& frame) const {
+  Canvas canvas(frame, sceneSize, left, top);
+  drawScene(seconds, shutterSeconds_, canvas);
 }
 
 }  // namespace tempello::capture

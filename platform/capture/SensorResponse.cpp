@@ -2,114 +2,132 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <vector>
+#include <cstring>
 
 namespace tempello::capture {
 
 namespace {
 
+// The blur's loops, built also for AVX2 (twice the lanes) and picked at load time by what the processor has.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BLUR_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define BLUR_KERNEL
+#endif
+
 using Table = std::array<std::uint8_t, 256>;
 
-Table tableFor(double multiplier) {
+constexpr Table tableFor(double multiplier) {
   Table table{};
   for (int v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(std::clamp(v * multiplier + 0.5, 0.0, 255.0));
   return table;
 }
 
-// Average over a window of 2 × radius + 1, rounded to nearest, as a
-// fixed-point multiply: exact for every sum of 8-bit values.
-struct WindowMean {
-  explicit WindowMean(int radius)
-      : window(static_cast<std::uint64_t>(2 * radius + 1)), reciprocal(((1ull << 32) + window - 1) / window) {}
-  std::uint8_t operator()(std::uint32_t sum) const {
-    return static_cast<std::uint8_t>(((sum + window / 2) * reciprocal) >> 32);
+// The frame as drawn: nothing to do.
+constexpr Table kIdentity = tableFor(1);
+
+void applyTables(const Table& blue, const Table& green, const Table& red, imaging::PixelBuffer& frame) {
+  for (int y = 0; y < frame.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(frame.row(y));
+    for (int x = 0; x < frame.width(); ++x) {
+      const std::uint32_t p = row[x];
+      row[x] = (p & 0xFF000000u) | std::uint32_t{red[p >> 16 & 0xFF]} << 16 | std::uint32_t{green[p >> 8 & 0xFF]} << 8 |
+               blue[p & 0xFF];
+    }
   }
-  std::uint64_t window;
-  std::uint64_t reciprocal;
+}
+
+// Average over a window of 2 × radius + 1, rounded to nearest, in single
+// precision so that it vectorises: the exact quotient lies at least half a
+// window's reciprocal away from a rounding edge, far more than the float error
+// for any window under 8000 pixels.
+struct WindowMean {
+  explicit WindowMean(int radius) : offset(static_cast<float>(radius) + 0.5f), reciprocal(1.0f / (2 * radius + 1)) {}
+  std::uint8_t operator()(std::uint32_t sum) const {
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>((static_cast<float>(sum) + offset) * reciprocal));
+  }
+  float offset;
+  float reciprocal;
 };
 
-// Running-sum box blur along each row, edges repeated.
-void blurRows(imaging::PixelBuffer& frame, int radius, std::vector<std::uint8_t>& line) {
-  const int width = frame.width();
+// Box blur along each row, edges repeated, as differences of the row's running
+// sums: the sums are one pass of additions, the means a second pass with no
+// dependency from pixel to pixel, so that it vectorises.
+BLUR_KERNEL void blurRows(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
   const WindowMean mean(radius);
-  // The row with its edge pixels repeated `radius` + 1 times on either side.
-  line.resize(static_cast<std::size_t>(width + 2 * radius + 2) * 4);
+  const int width = frame.width();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t windowBytes = static_cast<std::size_t>(2 * radius + 1) * 4;
+  // sums[i]: for the row with its edge pixels repeated `radius` + 1 times on
+  // either side, the sum of the bytes of the same channel before byte i.
+  scratch.sums.resize(rowBytes + windowBytes + 12);
+  std::uint32_t* sums = scratch.sums.data();
+  // The four channels of a pixel as the lanes of one vector, kept in a register.
+  typedef std::uint32_t Channels __attribute__((vector_size(16)));
+  const Channels shifts{0, 8, 16, 24};
   for (int y = 0; y < frame.height(); ++y) {
     std::uint8_t* row = frame.row(y);
-    for (int x = -radius - 1; x <= width + radius; ++x) {
-      std::copy_n(row + std::clamp(x, 0, width - 1) * 4, 4, line.data() + (x + radius + 1) * 4);
-    }
-    const std::uint8_t* centre = line.data() + (radius + 1) * 4;
-    std::uint32_t b = 0, g = 0, r = 0;
-    for (int x = -radius - 1; x < radius; ++x) {
-      b += centre[x * 4];
-      g += centre[x * 4 + 1];
-      r += centre[x * 4 + 2];
-    }
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* entering = centre + (x + radius) * 4;
-      const std::uint8_t* leaving = centre + (x - radius - 1) * 4;
-      b += entering[0] - leaving[0];
-      g += entering[1] - leaving[1];
-      r += entering[2] - leaving[2];
-      row[x * 4] = mean(b);
-      row[x * 4 + 1] = mean(g);
-      row[x * 4 + 2] = mean(r);
-    }
+    Channels running{};
+    std::uint32_t* next = sums;
+    auto add = [&](const std::uint8_t* bytes) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, bytes, 4);
+      running += (Channels{} + pixel) >> shifts & 0xFF;
+      next += 4;
+      std::memcpy(next, &running, sizeof running);
+    };
+    std::memcpy(next, &running, sizeof running);
+    for (int x = 0; x <= radius; ++x) add(row);
+    for (int x = 0; x < width; ++x) add(row + x * 4);
+    for (int x = 0; x <= radius; ++x) add(row + rowBytes - 4);
+    // The window of pixel x covers extended pixels x + 1 to x + 2 × radius + 1.
+    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = mean(sums[i + 4 + windowBytes] - sums[i + 4]);
   }
 }
 
 // Running-sum box blur down each column, a whole row at a time so that memory
-// is read in order; edges repeated.
-void blurColumns(imaging::PixelBuffer& frame, int radius, std::vector<std::uint8_t>& copy) {
-  const int width = frame.width(), height = frame.height();
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+// is read in order; edges repeated. Rows already blurred are read back from a
+// ring holding the last radius + 2 rows as they were.
+BLUR_KERNEL void blurColumns(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
+  const int height = frame.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
   const WindowMean mean(radius);
-  copy.resize(rowBytes * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) std::copy_n(frame.row(y), rowBytes, copy.data() + rowBytes * y);
-  auto source = [&](int y) { return copy.data() + rowBytes * std::clamp(y, 0, height - 1); };
-  std::vector<std::uint32_t> sums(rowBytes, 0);
+  const int ringRows = radius + 2;
+  scratch.rows.resize(rowBytes * static_cast<std::size_t>(ringRows));
+  auto saved = [&](int y) { return scratch.rows.data() + rowBytes * static_cast<std::size_t>(y % ringRows); };
+  scratch.sums.assign(rowBytes, 0);
+  std::uint32_t* sums = scratch.sums.data();
   for (int y = -radius - 1; y < radius; ++y) {
-    const std::uint8_t* in = source(y);
+    const std::uint8_t* in = frame.row(std::clamp(y, 0, height - 1));
     for (std::size_t i = 0; i < rowBytes; ++i) sums[i] += in[i];
   }
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = frame.row(y);
-    const std::uint8_t* entering = source(y + radius);
-    const std::uint8_t* leaving = source(y - radius - 1);
-    for (std::size_t i = 0; i < rowBytes; ++i) sums[i] += entering[i] - leaving[i];
-    for (std::size_t i = 0; i < rowBytes; i += 4) {  // alpha stays opaque
+    std::memcpy(saved(y), out, rowBytes);
+    const std::uint8_t* entering = frame.row(std::min(y + radius, height - 1));  // not blurred yet
+    const std::uint8_t* leaving = saved(std::max(y - radius - 1, 0));
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      sums[i] += entering[i] - leaving[i];
       out[i] = mean(sums[i]);
-      out[i + 1] = mean(sums[i + 1]);
-      out[i + 2] = mean(sums[i + 2]);
     }
   }
 }
 
-void boxBlur(imaging::PixelBuffer& frame, int radius) {
-  std::vector<std::uint8_t> scratch;
+void boxBlur(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
   blurRows(frame, radius, scratch);
   blurColumns(frame, radius, scratch);
 }
 
 }  // namespace
 
-void applySensorResponse(const SensorResponse& response, imaging::PixelBuffer& frame) {
+void applySensorResponse(const SensorResponse& response, imaging::PixelBuffer& frame, BlurScratch& scratch) {
   const Table blue = tableFor(response.exposure * response.blue);
   const Table green = tableFor(response.exposure * response.green);
   const Table red = tableFor(response.exposure * response.red);
-  for (int y = 0; y < frame.height(); ++y) {
-    std::uint8_t* p = frame.row(y);
-    for (int x = 0; x < frame.width(); ++x, p += 4) {
-      p[0] = blue[p[0]];
-      p[1] = green[p[1]];
-      p[2] = red[p[2]];
-    }
-  }
+  if (blue != kIdentity || green != kIdentity || red != kIdentity) applyTables(blue, green, red, frame);
   if (response.blurRadius <= 0) return;
-  boxBlur(frame, response.blurRadius);
-  boxBlur(frame, response.blurRadius);
+  boxBlur(frame, response.blurRadius, scratch);
+  boxBlur(frame, response.blurRadius, scratch);
 }
 
 }  // namespace tempello::capture

@@ -258,7 +258,8 @@ bool SimulatedDevice::readFrame(double seconds, imaging::PixelBuffer& frame) {
   response.blue = state.gains.blue / neutral.blue;
   const double focusError = std::abs(state.lensPosition - kSceneFocusDistance);
   response.blurRadius = static_cast<int>(std::lround(focusError * std::min(frame.width(), frame.height()) * kBlurPerLensError));
-  applySensorResponse(response, frame);
+  std::lock_guard lock(blurMutex_);
+  applySensorResponse(response, frame, blurScratch_);
   return true;
 }
 

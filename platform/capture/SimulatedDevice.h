@@ -2,6 +2,7 @@
 
 #include "platform/capture/CaptureDevice.h"
 #include "platform/capture/SceneFeed.h"
+#include "platform/capture/SensorResponse.h"
 
 #include <memory>
 #include <mutex>
@@ -104,6 +105,8 @@ class SimulatedDevice final : public CaptureDevice {
   const std::shared_ptr<SceneFeed> scene_;
   mutable std::mutex mutex_;
   State state_;
+  std::mutex blurMutex_;  // one frame at a time uses the scratch
+  BlurScratch blurScratch_;
 };
 
 }  // namespace tempello::capture

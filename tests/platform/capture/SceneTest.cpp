@@ -49,6 +49,28 @@ TEST(ProceduralScene, SameMomentSamePictureAndThingsMoveOverTime) {
   EXPECT_LT(overhead + 100, nearHorizon);
 }
 
+TEST(ProceduralScene, APartIsTheSameAsTheWholeSceneCutDown) {
+  // Long enough a shutter that the car lights streak across part edges.
+  ProceduralScene scene(0.5);
+  const Dimensions sceneSize{322, 242};
+  auto whole = PixelBuffer::create(sceneSize.width, sceneSize.height);
+  ASSERT_TRUE(scene.render(4.0, *whole));
+  struct Part {
+    int left, top, width, height;
+  };
+  // The centre (as a telephoto sees it), the corners and a thin strip across the road.
+  for (const Part part : {Part{80, 60, 161, 121}, Part{0, 0, 100, 70}, Part{222, 172, 100, 70}, Part{5, 180, 317, 9}}) {
+    auto cut = PixelBuffer::create(part.width, part.height);
+    scene.renderPart(4.0, sceneSize, part.left, part.top, *cut);
+    bool same = true;
+    for (int y = 0; y < part.height; ++y) {
+      same = same && std::memcmp(cut->row(y), whole->row(part.top + y) + part.left * 4,
+                                 static_cast<std::size_t>(part.width) * 4) == 0;
+    }
+    EXPECT_TRUE(same) << part.left << "," << part.top << " " << part.width << "x" << part.height;
+  }
+}
+
 class VideoSceneTest : public ::testing::Test {
  protected:
   std::filesystem::path makeClip() { return makeTestClip(dir); }

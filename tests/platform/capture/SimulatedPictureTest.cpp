@@ -151,6 +151,52 @@ TEST_F(SimulatedCameraPicture, TheLensesFrameTheSameSceneWiderAndNarrower) {
   EXPECT_FALSE(sameAs(*read(device, 80, 60), *read(device, 160, 120), 40, 30)) << "the check can tell frames apart";
 }
 
+TEST_F(SimulatedCameraPicture, TheTelephotoIsTheWideAnglesCentreEnlarged) {
+  // Same frame size: each telephoto pixel shows about what the wide angle's
+  // pixel at half the distance from the centre shows.
+  const PixelBufferPtr tele = read(*camera->device(DeviceType::telephoto), 320, 240);
+  const PixelBufferPtr wide = read(device, 320, 240);
+  double difference = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::uint8_t* t = tele->row(y) + x * 4;
+      const std::uint8_t* w = wide->row(60 + y / 2) + (80 + x / 2) * 4;
+      for (int c = 0; c < 3; ++c) difference += std::abs(t[c] - w[c]);
+    }
+  }
+  const double meanDifference = difference / (320 * 240 * 3);
+  EXPECT_LT(meanDifference, 6) << "per channel, of 255";
+  // The check can tell a shifted picture apart.
+  double shifted = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      for (int c = 0; c < 3; ++c) shifted += std::abs(tele->row(y)[x * 4 + c] - wide->row(y)[x * 4 + c]);
+    }
+  }
+  EXPECT_GT(shifted / (320 * 240 * 3), meanDifference * 3);
+}
+
+TEST_F(SimulatedCameraPicture, BeyondTheScenesEdgesTheUltraWideShowsItsMirrorImage) {
+  // At 160 × 120 the ultra wide's middle 80 × 60 is the whole scene; the border
+  // around it reflects the scene at its edges.
+  const PixelBufferPtr frame = read(*camera->device(DeviceType::ultraWide), 160, 120);
+  auto pixel = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(frame->row(y))[x]; };
+  int mismatches = 0;
+  for (int y = 30; y < 90; ++y) {
+    for (int k = 0; k < 40; ++k) {
+      mismatches += pixel(39 - k, y) != pixel(40 + k, y);    // left edge
+      mismatches += pixel(120 + k, y) != pixel(119 - k, y);  // right edge
+    }
+  }
+  for (int x = 0; x < 160; ++x) {
+    for (int k = 0; k < 30; ++k) {
+      mismatches += pixel(x, 29 - k) != pixel(x, 30 + k);   // top edge
+      mismatches += pixel(x, 90 + k) != pixel(x, 89 - k);   // bottom edge
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
   // Same ISO × seconds, different shutter: the car lights on the road spread
   // into trails and light more of it.
@@ -173,7 +219,8 @@ TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
 // makes up the rest, so the picture is as bright at any frame rate.
 TEST(SimulatedCameraAutoExposure, TheShutterFollowsTheFrameRateAndTheBrightnessStays) {
   auto cameraAt = [](double framesPerSecond) {
-    return std::move(std::get<std::unique_ptr<SimulatedCamera>>(SimulatedCamera::create({.framesPerSecond = framesPerSecond})));
+    auto made = SimulatedCamera::create({.framesPerSecond = framesPerSecond});
+    return std::move(std::get<std::unique_ptr<SimulatedCamera>>(made));
   };
   const auto reference = cameraAt(30);
   for (double framesPerSecond : {30.0, 24.0, 5.0}) {
