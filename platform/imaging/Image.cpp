@@ -23,6 +23,7 @@ class PixelBufferSource final : public ImageSource {
   explicit PixelBufferSource(std::shared_ptr<const PixelBuffer> buffer) : buffer_(std::move(buffer)) {}
 
   Extent extent() const override { return {0, 0, buffer_->width(), buffer_->height()}; }
+  const std::uint8_t* pixelRow(int y) const override { return buffer_->row(y); }
 
   void renderArea(const Extent& area, const RowTarget& target) const override {
     const std::size_t bytes = static_cast<std::size_t>(area.width) * 4;

@@ -35,6 +35,13 @@ class ImageSource {
   // Writes the pixels of `area` (in the image's coordinates, inside its
   // extent) into the target.
   virtual void renderArea(const Extent& area, const RowTarget& target) const = 0;
+  // Row y of a source whose pixels already lie in memory (the pixel at the
+  // extent's left edge first), so that readers need not copy them; none for
+  // sources that compute their pixels.
+  virtual const std::uint8_t* pixelRow(int y) const {
+    (void)y;
+    return nullptr;
+  }
 };
 
 // An immutable recipe for a picture. Making an image costs nothing: pixels are

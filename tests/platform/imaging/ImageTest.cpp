@@ -101,6 +101,36 @@ TEST(ImageTransforms, ShrinkingAveragesAndEnlargingRepeats) {
   }
 }
 
+// Averages are exact whatever the footprint: an even colour stays that colour,
+// and reading a buffer in place gives what reading it through another step does.
+TEST(ImageTransforms, ShrinkingIsExactForEveryFootprintSize) {
+  const double scales[] = {0.82, 0.37, 0.05, 0.012};  // the last averages over 4096 pixels and more
+  for (int value : {0, 1, 127, 254, 255}) {
+    auto even = PixelBuffer::create(400, 300);
+    std::memset(even->data(), value, even->bytesPerRow() * 300);
+    for (double scale : scales) {
+      const Image shrunk = Image::fromPixelBuffer(even).scaled(scale, scale);
+      auto out = renderedInto(shrunk, shrunk.extent().width, shrunk.extent().height);
+      for (int y = 0; y < out->height(); ++y) {
+        for (int x = 0; x < out->width() * 4; ++x) ASSERT_EQ(out->row(y)[x], value) << scale << " at " << x / 4 << "," << y;
+      }
+    }
+  }
+  auto noisy = PixelBuffer::create(400, 300);
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < noisy->bytesPerRow() * 300; ++i) noisy->data()[i] = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  const Image inPlace = Image::fromPixelBuffer(noisy);
+  const Image throughCrop = inPlace.cropped({0, 0, 400, 300});  // computed, not read in place
+  for (double scale : scales) {
+    const Extent size = inPlace.scaled(scale, scale).extent();
+    auto a = renderedInto(inPlace.scaled(scale, scale), size.width, size.height);
+    auto b = renderedInto(throughCrop.scaled(scale, scale), size.width, size.height);
+    for (int y = 0; y < size.height; ++y) {
+      ASSERT_EQ(std::memcmp(a->row(y), b->row(y), static_cast<std::size_t>(size.width) * 4), 0) << scale << " row " << y;
+    }
+  }
+}
+
 TEST(ImageTransforms, FlipTranslateAndCropMovePixelsWhereTheySay) {
   auto source = Image::fromPixelBuffer(numbered(5, 3));
 
