@@ -1,17 +1,6 @@
-// Test entry point: a Qt application on the offscreen platform and a fresh
-// TEMPELLO_HOME for this process, removed when the tests end.
+// Test entry point: the tests run in a QCoreApplication.
+#include "tests/support/RunTests.h"
+
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <cstdlib>
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QTemporaryDir home;
-  if (!home.isValid()) return EXIT_FAILURE;
-  setenv("TEMPELLO_HOME", home.path().toLocal8Bit().constData(), 1);
-  QCoreApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tempello::testing::runTests<QCoreApplication>(argc, argv); }
