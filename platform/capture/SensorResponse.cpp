@@ -50,72 +50,74 @@ struct WindowMean {
   float reciprocal;
 };
 
-// Box blur along each row, edges repeated, as differences of the row's running
-// sums: the sums are one pass of additions, the means a second pass with no
-// dependency from pixel to pixel, so that it vectorises.
-BLUR_KERNEL void blurRows(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
+// Box blur of one row from `in` to `out`, edges repeated, as differences of
+// the row's running sums: the sums are one pass of additions, the means a
+// second pass with no dependency from pixel to pixel, so that it vectorises.
+// Inlined into each build of boxBlur, so that it gets that build's lanes.
+[[gnu::always_inline]] inline void blurRow(const std::uint8_t* in, std::uint8_t* out, int width, int radius,
+                                           std::uint32_t* sums) {
   const WindowMean mean(radius);
-  const int width = frame.width();
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   const std::size_t windowBytes = static_cast<std::size_t>(2 * radius + 1) * 4;
-  // sums[i]: for the row with its edge pixels repeated `radius` + 1 times on
-  // either side, the sum of the bytes of the same channel before byte i.
-  scratch.sums.resize(rowBytes + windowBytes + 12);
-  std::uint32_t* sums = scratch.sums.data();
   // The four channels of a pixel as the lanes of one vector, kept in a register.
   typedef std::uint32_t Channels __attribute__((vector_size(16)));
   const Channels shifts{0, 8, 16, 24};
-  for (int y = 0; y < frame.height(); ++y) {
-    std::uint8_t* row = frame.row(y);
-    Channels running{};
-    std::uint32_t* next = sums;
-    auto add = [&](const std::uint8_t* bytes) {
-      std::uint32_t pixel;
-      std::memcpy(&pixel, bytes, 4);
-      running += (Channels{} + pixel) >> shifts & 0xFF;
-      next += 4;
-      std::memcpy(next, &running, sizeof running);
-    };
+  // sums[i]: for the row with its edge pixels repeated `radius` + 1 times on
+  // either side, the sum of the bytes of the same channel before byte i.
+  Channels running{};
+  std::uint32_t* next = sums;
+  std::memcpy(next, &running, sizeof running);
+  auto add = [&](const std::uint8_t* bytes) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    running += (Channels{} + pixel) >> shifts & 0xFF;
+    next += 4;
     std::memcpy(next, &running, sizeof running);
-    for (int x = 0; x <= radius; ++x) add(row);
-    for (int x = 0; x < width; ++x) add(row + x * 4);
-    for (int x = 0; x <= radius; ++x) add(row + rowBytes - 4);
-    // The window of pixel x covers extended pixels x + 1 to x + 2 × radius + 1.
-    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = mean(sums[i + 4 + windowBytes] - sums[i + 4]);
-  }
+  };
+  for (int x = 0; x <= radius; ++x) add(in);
+  for (int x = 0; x < width; ++x) add(in + x * 4);
+  for (int x = 0; x <= radius; ++x) add(in + rowBytes - 4);
+  // The window of pixel x covers extended pixels x + 1 to x + 2 × radius + 1.
+  for (std::size_t i = 0; i < rowBytes; ++i) out[i] = mean(sums[i + 4 + windowBytes] - sums[i + 4]);
 }
 
-// Running-sum box blur down each column, a whole row at a time so that memory
-// is read in order; edges repeated. Rows already blurred are read back from a
-// ring holding the last radius + 2 rows as they were.
-BLUR_KERNEL void blurColumns(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
-  const int height = frame.height();
-  const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+// One box blur, along the rows and then down the columns, edges repeated. Rows
+// are blurred into a ring holding the 2 × radius + 2 rows the running column
+// sums still need, just before the column pass reaches them, so that the frame
+// is read and written once and the ring stays in the cache.
+BLUR_KERNEL void boxBlur(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
+  const int width = frame.width(), height = frame.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   const WindowMean mean(radius);
-  const int ringRows = radius + 2;
+  const int ringRows = 2 * radius + 2;
   scratch.rows.resize(rowBytes * static_cast<std::size_t>(ringRows));
-  auto saved = [&](int y) { return scratch.rows.data() + rowBytes * static_cast<std::size_t>(y % ringRows); };
-  scratch.sums.assign(rowBytes, 0);
-  std::uint32_t* sums = scratch.sums.data();
+  scratch.rowSums.resize(rowBytes + static_cast<std::size_t>(2 * radius + 3) * 4);
+  scratch.columnSums.assign(rowBytes, 0);
+  std::uint32_t* sums = scratch.columnSums.data();
+  int lastBlurred = -1;
+  // Row y blurred along, from the ring; rows beyond the edges repeat the edge rows.
+  auto blurred = [&](int y) {
+    y = std::clamp(y, 0, height - 1);
+    for (; lastBlurred < y; ++lastBlurred) {
+      const int next = lastBlurred + 1;
+      blurRow(frame.row(next), scratch.rows.data() + rowBytes * static_cast<std::size_t>(next % ringRows), width,
+              radius, scratch.rowSums.data());
+    }
+    return static_cast<const std::uint8_t*>(scratch.rows.data() + rowBytes * static_cast<std::size_t>(y % ringRows));
+  };
   for (int y = -radius - 1; y < radius; ++y) {
-    const std::uint8_t* in = frame.row(std::clamp(y, 0, height - 1));
+    const std::uint8_t* in = blurred(y);
     for (std::size_t i = 0; i < rowBytes; ++i) sums[i] += in[i];
   }
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* out = frame.row(y);
-    std::memcpy(saved(y), out, rowBytes);
-    const std::uint8_t* entering = frame.row(std::min(y + radius, height - 1));  // not blurred yet
-    const std::uint8_t* leaving = saved(std::max(y - radius - 1, 0));
+    const std::uint8_t* entering = blurred(y + radius);
+    const std::uint8_t* leaving = blurred(y - radius - 1);
+    std::uint8_t* out = frame.row(y);  // already blurred into the ring
     for (std::size_t i = 0; i < rowBytes; ++i) {
       sums[i] += entering[i] - leaving[i];
       out[i] = mean(sums[i]);
     }
   }
-}
-
-void boxBlur(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
-  blurRows(frame, radius, scratch);
-  blurColumns(frame, radius, scratch);
 }
 
 }  // namespace

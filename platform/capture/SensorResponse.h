@@ -17,8 +17,9 @@ struct SensorResponse {
 // The blur's working memory, kept from frame to frame so that a frame does not
 // pay for fresh pages (a full-resolution frame needs megabytes of it).
 struct BlurScratch {
-  std::vector<std::uint8_t> rows;   // the rows a column pass still needs
-  std::vector<std::uint32_t> sums;  // running sums along a row or down the columns
+  std::vector<std::uint8_t> rows;          // the rows blurred along that the column pass still needs
+  std::vector<std::uint32_t> rowSums;     // running sums along a row
+  std::vector<std::uint32_t> columnSums;  // running sums down the columns
 };
 
 // Applies the response to a frame holding the scene, in place: brightness and
