@@ -1,5 +1,7 @@
 #include "platform/capture/ProceduralScene.h"
 
+#include "platform/capture/VectorBuilds.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,7 +55,7 @@ class Canvas {
 };
 
 // Blends `colour` over the pixel with weight alpha / 256.
-void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
+[[gnu::always_inline]] inline void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
   const std::uint32_t keep = 256 - alpha;
   const std::uint32_t redBlue = ((pixel & 0xFF00FFu) * keep + (colour & 0xFF00FFu) * alpha) >> 8 & 0xFF00FFu;
   const std::uint32_t green = ((pixel & 0x00FF00u) * keep + (colour & 0x00FF00u) * alpha) >> 8 & 0x00FF00u;
@@ -61,7 +63,7 @@ void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
 }
 
 // A soft round blob: full at the centre, fading to nothing at the radius.
-void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour, float opacity, int lastRow) {
+TEMPELLO_ALSO_FOR_AVX2 void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour, float opacity, int lastRow) {
   // Limits as on the whole scene, then cut to the window.
   const int x0 = std::max(canvas.firstColumn(), std::max(0, static_cast<int>(cx - rx)));
   const int x1 = std::min({canvas.lastColumn(), canvas.sceneWidth() - 1, static_cast<int>(cx + rx)});
@@ -78,11 +80,13 @@ void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour
     const float halfSpan = rx * std::sqrt(rowRemainder);
     const int from = std::max(x0, static_cast<int>(std::ceil(cx - halfSpan)));
     const int to = std::min(x1, static_cast<int>(cx + halfSpan));
-    std::uint32_t* row = canvas.row(y);
+    std::uint32_t* span = canvas.row(y) + canvas.column(from);
     for (int x = from; x <= to; ++x) {
       const float dx = (x - cx) * inverseRx;
       const float falloff = std::max(0.0f, rowRemainder - dx * dx);
-      blend(row[canvas.column(x)], packedColour, static_cast<std::uint32_t>(scaledOpacity * falloff * falloff));
+      // At most 256: through a signed conversion, which vectorises.
+      const auto alpha = static_cast<std::uint32_t>(static_cast<std::int32_t>(scaledOpacity * falloff * falloff));
+      blend(span[x - from], packedColour, alpha);
     }
   }
 }

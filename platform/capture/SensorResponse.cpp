@@ -1,5 +1,7 @@
 #include "platform/capture/SensorResponse.h"
 
+#include "platform/capture/VectorBuilds.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,13 +9,6 @@
 namespace tempello::capture {
 
 namespace {
-
-// The blur's loops, built also for AVX2 (twice the lanes) and picked at load time by what the processor has.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define BLUR_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define BLUR_KERNEL
-#endif
 
 using Table = std::array<std::uint8_t, 256>;
 
@@ -85,7 +80,7 @@ struct WindowMean {
 // are blurred into a ring holding the 2 × radius + 2 rows the running column
 // sums still need, just before the column pass reaches them, so that the frame
 // is read and written once and the ring stays in the cache.
-BLUR_KERNEL void boxBlur(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
+TEMPELLO_ALSO_FOR_AVX2 void boxBlur(imaging::PixelBuffer& frame, int radius, BlurScratch& scratch) {
   const int width = frame.width(), height = frame.height();
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   const WindowMean mean(radius);
