@@ -63,7 +63,8 @@ class Canvas {
 }
 
 // A soft round blob: full at the centre, fading to nothing at the radius.
-TEMPELLO_ALSO_FOR_AVX2 void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour, float opacity, int lastRow) {
+TEMPELLO_ALSO_FOR_AVX2 void drawBlob(Canvas& canvas, float cx, float cy, float rx, float ry, Rgb colour, float opacity,
+                                     int lastRow) {
   // Limits as on the whole scene, then cut to the window.
   const int x0 = std::max(canvas.firstColumn(), std::max(0, static_cast<int>(cx - rx)));
   const int x1 = std::min({canvas.lastColumn(), canvas.sceneWidth() - 1, static_cast<int>(cx + rx)});
@@ -80,6 +81,7 @@ TEMPELLO_ALSO_FOR_AVX2 void drawBlob(Canvas& canvas, float cx, float cy, float r
     const float halfSpan = rx * std::sqrt(rowRemainder);
     const int from = std::max(x0, static_cast<int>(std::ceil(cx - halfSpan)));
     const int to = std::min(x1, static_cast<int>(cx + halfSpan));
+    if (from > to) continue;
     std::uint32_t* span = canvas.row(y) + canvas.column(from);
     for (int x = from; x <= to; ++x) {
       const float dx = (x - cx) * inverseRx;
