@@ -4,6 +4,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace tempello {
 
@@ -11,10 +12,14 @@ namespace tempello {
 struct LatestVideoThumbnail::Shared {
   photos::PhotoLibrary& library;
   std::function<void(QImage)> show;
+  // Held while the library is used, so that once the thumbnail is gone no
+  // worker touches a library that may be gone too.
+  std::mutex libraryInUse;
   std::atomic<bool> alive = true;
 
   void fetch(const std::shared_ptr<Shared>& self) {
     dispatch::asyncGlobal(dispatch::QoS::utility, [self] {
+      std::lock_guard lock(self->libraryInUse);
       if (!self->alive) return;
       const std::optional<photos::Asset> newest = self->library.fetchVideos().firstObject();
       if (!newest) {
@@ -59,7 +64,10 @@ LatestVideoThumbnail::LatestVideoThumbnail(photos::PhotoLibrary& library, std::f
   refresh();
 }
 
-LatestVideoThumbnail::~LatestVideoThumbnail() { shared_->alive = false; }
+LatestVideoThumbnail::~LatestVideoThumbnail() {
+  std::lock_guard lock(shared_->libraryInUse);
+  shared_->alive = false;
+}
 
 void LatestVideoThumbnail::refresh() { shared_->fetch(shared_); }
 

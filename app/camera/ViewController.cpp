@@ -183,6 +183,8 @@ void ViewController::didTapSwitchCamera() {
 }
 
 void ViewController::didTapResolutionButton() {
+  // A capture keeps its format from the first frame to the last.
+  if (shutter_.isRecordingTimeLapse()) return;
   if (!session_->isReady() || session_->isFormatTogglePending()) return;
   HVButton* resolution = bottomBar_->resolutionButton();
   const VideoFormaSelected format = session_->beginFormatToggle();

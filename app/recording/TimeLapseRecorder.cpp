@@ -65,14 +65,16 @@ void TimeLapseRecorder::stop() {
   prepareMovie();
 }
 
+// During a recording the movie being written is kept: the new orientation or
+// format applies to the next movie, which stop() prepares.
 void TimeLapseRecorder::setOrientation(DeviceOrientation orientation) {
   timeLapseManager_->setCurrentOrientation(orientation);
-  prepareMovie();
+  if (!recording_) prepareMovie();
 }
 
 void TimeLapseRecorder::setVideoFormat(VideoFormaSelected format) {
   videoFormatSelected_ = format;
-  prepareMovie();
+  if (!recording_) prepareMovie();
 }
 
 void TimeLapseRecorder::prepareMovie() {

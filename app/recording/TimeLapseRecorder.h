@@ -36,7 +36,8 @@ class TimeLapseRecorder {
   void configure(const CapturePlan& plan);
   void start();
   void stop();
-  // While no recording runs: a fresh movie for the new orientation or format.
+  // A fresh movie for the new orientation or format; during a recording, the
+  // next movie gets them.
   void setOrientation(DeviceOrientation orientation);
   void setVideoFormat(VideoFormaSelected format);
 

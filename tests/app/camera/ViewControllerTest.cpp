@@ -140,6 +140,10 @@ TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail)
   ASSERT_TRUE(screen->recorder().isRecording());
   EXPECT_TRUE(screen->bottomBar()->shutterButton()->isSelected());
   EXPECT_DOUBLE_EQ(brightness.brightness(), 0.1);
+  // The format stays while the capture runs.
+  screen->didTapResolutionButton();
+  EXPECT_FALSE(screen->session().isFormatTogglePending());
+  EXPECT_FALSE(screen->bottomBar()->resolutionButton()->isSelected());
 
   ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isRecording(); }));
   EXPECT_FALSE(screen->bottomBar()->shutterButton()->isSelected());

@@ -209,6 +209,19 @@ TEST_F(RecorderTest, FormatAndOrientationPrepareAFreshMovie) {
   EXPECT_EQ(events, (std::vector<std::string>{"setUp 2016x3840", "orientation 3", "setUp 2016x3840"}));
 }
 
+TEST_F(RecorderTest, AFormatOrOrientationChangeDuringARecordingKeepsItsMovieAndAppliesToTheNext) {
+  startPlan({.nframes = 3, .delay = 0});
+  recorder->setVideoFormat(VideoFormaSelected::cine4k);
+  recorder->setOrientation(DeviceOrientation::landscapeLeft);
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  // The recording's movie was never replaced: all three frames went into it and
+  // it was finished; the next movie has the new format.
+  EXPECT_EQ(events, (std::vector<std::string>{"didStart", "append 0", "progress 1/3", "orientation 3", "append 1",
+                                              "progress 2/3", "append 2", "progress 3/3", "didStop", "finish 3",
+                                              "setUp 2016x3840"}));
+}
+
 TEST(RecorderPlan, ConfigureCopiesThePlan) {
   std::vector<std::string> events;
   TimeLapseRecorder recorder(std::make_unique<RecordingSink>(&events));
