@@ -10,13 +10,6 @@
 
 namespace tempello {
 
-namespace {
-
-// One picture on show, one on its way to the main thread and one being drawn.
-constexpr std::size_t kDrawables = 3;
-
-}  // namespace
-
 HVMetalView::HVMetalView(QGraphicsItem* parent) : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)) {
   setFlag(QGraphicsItem::ItemClipsChildrenToShape);
   QPen pen(toQColor(HVRawColors::white50), 1.0);
@@ -49,24 +42,11 @@ void HVMetalView::draw(const imaging::Image& image) {
   const int width = static_cast<int>(size >> 32);
   const int height = static_cast<int>(size & 0xffffffffu);
   if (image.isNull() || context == nullptr || width <= 0 || height <= 0) return;
-  imaging::PixelBufferPtr drawable = freeDrawable(width, height);
+  imaging::PixelBufferPtr drawable = drawables_.take(width, height);
   if (!drawable) return;
   context->render(imaging::aspectFitted(image, width, height), *drawable);
   // Dropped if the view is gone by the time the main thread gets to it.
   QMetaObject::invokeMethod(this, [this, drawable] { present(drawable); }, Qt::QueuedConnection);
-}
-
-imaging::PixelBufferPtr HVMetalView::freeDrawable(int width, int height) {
-  std::erase_if(drawables_, [&](const imaging::PixelBufferPtr& buffer) {
-    return buffer->width() != width || buffer->height() != height;
-  });
-  for (const imaging::PixelBufferPtr& buffer : drawables_) {
-    if (buffer.use_count() == 1) return buffer;
-  }
-  if (drawables_.size() >= kDrawables) return nullptr;  // the main thread is behind: skip this frame
-  imaging::PixelBufferPtr buffer = imaging::PixelBuffer::create(width, height);
-  if (buffer) drawables_.push_back(buffer);
-  return buffer;
 }
 
 void HVMetalView::present(imaging::PixelBufferPtr picture) {

@@ -2,13 +2,13 @@
 
 #include "app/camera/engine/FramePipeline.h"
 #include "platform/imaging/PixelBuffer.h"
+#include "platform/imaging/PixelBufferPool.h"
 #include "platform/imaging/RenderContext.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsWidget>
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace tempello {
 
@@ -49,14 +49,14 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
 
  private:
   void updateDrawableSize();
-  // A buffer of the drawable's size that nothing else refers to, or none.
-  imaging::PixelBufferPtr freeDrawable(int width, int height);
   void present(imaging::PixelBufferPtr picture);
 
   std::atomic<const imaging::RenderContext*> ciContext_ = nullptr;
   qreal devicePixelRatio_ = 1;
   std::atomic<std::uint64_t> drawableSize_ = 0;  // width << 32 | height, in device pixels
-  std::vector<imaging::PixelBufferPtr> drawables_;  // frame queue only
+  // One picture on show, one on its way to the main thread and one being
+  // drawn; when the main thread is behind, frames are skipped. Frame queue only.
+  imaging::PixelBufferPool drawables_{3};
   imaging::PixelBufferPtr shown_;                   // main thread only
   std::int64_t picturesShown_ = 0;
   QGraphicsPathItem* grid_;  // a child: the scene owns it

@@ -46,7 +46,9 @@ imaging::PixelBufferPtr TimeLapseManager::makePixelBuffer(const imaging::Image& 
   const imaging::Extent extent = image.extent();
   width_ = extent.width;
   height_ = extent.height;
-  auto buffer = imaging::PixelBuffer::create(extent.width, extent.height);
+  // Reusing buffers spares the page faults of a fresh 48 MB buffer per frame.
+  auto buffer = frameBuffers_.take(extent.width, extent.height);
+  if (buffer == nullptr) buffer = imaging::PixelBuffer::create(extent.width, extent.height);
   if (buffer != nullptr) context.render(image, *buffer);
   return buffer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recording/MovieSink.h"
+#include "platform/imaging/PixelBufferPool.h"
 
 #include <QDateTime>
 #include <cstdint>
@@ -62,6 +63,9 @@ class TimeLapseManager final : public MovieSink {
   DeviceOrientation currentOrientation_ = DeviceOrientation::portrait;
   std::int64_t width_ = 0;
   std::int64_t height_ = 0;
+  // Frames on their way to the encoder: its queue of two, the one it encodes
+  // and the one being handed over.
+  imaging::PixelBufferPool frameBuffers_{4};
 };
 
 }  // namespace tempello

@@ -6,10 +6,6 @@
 
 namespace tempello::capture {
 
-namespace {
-constexpr std::size_t kPoolLimit = 6;
-}
-
 FrameSource::FrameSource(std::unique_ptr<Scene> scene, int width, int height, double framesPerSecond)
     : scene_(std::move(scene)), width_(width), height_(height), framesPerSecond_(framesPerSecond) {}
 
@@ -26,12 +22,8 @@ void FrameSource::stop() {
 }
 
 imaging::PixelBufferPtr FrameSource::freeBuffer() {
-  for (const auto& buffer : pool_) {
-    if (buffer.use_count() == 1) return buffer;
-  }
-  auto buffer = imaging::PixelBuffer::create(width_, height_);
-  if (buffer != nullptr && pool_.size() < kPoolLimit) pool_.push_back(buffer);
-  return buffer;
+  if (auto buffer = pool_.take(width_, height_)) return buffer;
+  return imaging::PixelBuffer::create(width_, height_);  // all kept ones are still in use
 }
 
 void FrameSource::run(dispatch::DispatchQueue& queue, FrameHandler handler) {

@@ -3,6 +3,7 @@
 #include "platform/capture/Scene.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
+#include "platform/imaging/PixelBufferPool.h"
 
 #include <atomic>
 #include <functional>
@@ -39,9 +40,7 @@ class FrameSource {
   std::atomic<bool> running_ = false;
   std::atomic<bool> frameInFlight_ = false;
   std::atomic<std::int64_t> delivered_ = 0;
-  // Buffers come back to the pool when no image, stack or movie frame refers
-  // to them any more; one still in use is never drawn over.
-  std::vector<imaging::PixelBufferPtr> pool_;
+  imaging::PixelBufferPool pool_{6};
   std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelBuffer.h"
+#include "platform/imaging/PixelBufferPool.h"
 #include "platform/imaging/RenderContext.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,30 @@ std::shared_ptr<PixelBuffer> renderedInto(const Image& image, int width, int hei
 }
 
 const std::uint8_t* pixelAt(const PixelBuffer& buffer, int x, int y) { return buffer.row(y) + x * 4; }
+
+TEST(PixelBufferPool, HandsABufferOutAgainOnlyWhenNothingElseRefersToIt) {
+  PixelBufferPool pool(2);
+  PixelBufferPtr first = pool.take(8, 4);
+  ASSERT_NE(first, nullptr);
+  const PixelBuffer* firstMemory = first.get();
+  PixelBufferPtr second = pool.take(8, 4);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second.get(), firstMemory);
+  EXPECT_EQ(pool.take(8, 4), nullptr);  // both in use, no room for a third
+
+  // An image still reads the first: it is not handed out.
+  const Image reader = Image::fromPixelBuffer(first);
+  first.reset();
+  EXPECT_EQ(pool.take(8, 4), nullptr);
+  second.reset();
+  EXPECT_NE(pool.take(8, 4).get(), firstMemory);  // the second came back, the first did not
+
+  // Another size lets the kept buffers go.
+  PixelBufferPtr larger = pool.take(16, 8);
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(larger->width(), 16);
+  EXPECT_EQ(pool.size(), 1u);
+}
 
 TEST(ImageTransforms, ShrinkingAveragesAndEnlargingRepeats) {
   // 4 x 2, blue channel = x, green = y.
