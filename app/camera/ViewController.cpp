@@ -15,6 +15,7 @@
 
 #include <QGraphicsScene>
 #include <QPropertyAnimation>
+#include <QCloseEvent>
 #include <QResizeEvent>
 
 namespace tempello {
@@ -128,6 +129,17 @@ void ViewController::resizeEvent(QResizeEvent* event) {
   if (layoutAnimation_ == nullptr) layOut(geometry());
 }
 
+void ViewController::closeEvent(QCloseEvent* event) {
+  if (!timeLapseRecorder_.isRecording()) {
+    QGraphicsView::closeEvent(event);
+    return;
+  }
+  logLine("Closing: the capture stops and its movie is stored first");
+  closeWhenStored_ = true;
+  event->ignore();
+  shutter_.didTapShutterTest(plan_);
+}
+
 void ViewController::layOut(const CameraScreenGeometry& geometry) {
   topBar_->setGeometry(geometry.topBar);
   metalView_->setGeometry(geometry.preview);
@@ -232,6 +244,10 @@ void ViewController::setSlowShutterActive(bool active) { longExposure_.setSlowSh
 
 void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (outcome.kind != RecordingOutcome::Kind::stored) logLine(outcome.message);
+  if (closeWhenStored_) {
+    closeWhenStored_ = false;
+    close();
+  }
 }
 
 void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }

@@ -83,6 +83,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Closing during a capture stops it and closes once its movie is stored.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // RecordingStatusDelegate
@@ -107,6 +109,7 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   LayoutStage layoutStage_ = LayoutStage::atLoad;
   bool isGridVisible_ = false;
   std::optional<double> brightnessBeforeCapture_;
+  bool closeWhenStored_ = false;
 
   // Owned by the scene.
   HVTopBar* topBar_ = nullptr;

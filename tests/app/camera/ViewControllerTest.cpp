@@ -157,5 +157,18 @@ TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail)
   EXPECT_EQ(thumbnail.width(), 150);
 }
 
+TEST_F(ViewControllerTest, ClosingDuringACaptureStoresItsMovieFirst) {
+  screen->setCapturePlan(CapturePlan{.nframes = 100});
+  ASSERT_TRUE(previewShowsPictures(1));
+  screen->didTapShutterTest();
+  ASSERT_TRUE(runEventsUntil([&] { return screen->recorder().timeLapseCount() >= 2; }));
+
+  EXPECT_FALSE(screen->close());  // not yet: the movie is being finished
+  EXPECT_TRUE(screen->isVisible());
+  EXPECT_FALSE(screen->recorder().isRecording());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->isVisible(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(library->fetchVideos().count(), 1);
+}
+
 }  // namespace
 }  // namespace tempello
