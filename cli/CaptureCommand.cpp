@@ -98,11 +98,6 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   int exitStatus_ = 1;
 };
 
-int lensIndex(ActiveBackCamera lens) {
-  const auto& lenses = allCases<ActiveBackCamera>();
-  return static_cast<int>(std::find(lenses.begin(), lenses.end(), lens) - lenses.begin());
-}
-
 }  // namespace
 
 int runCapture(const CaptureOptions& options) {
@@ -150,7 +145,7 @@ int runCapture(const CaptureOptions& options) {
     session.beginFormatToggle();
     session.finishFormatToggle();
   }
-  session.switchToCamera(lensIndex(options.lens));
+  session.switchToCamera(static_cast<int>(caseIndex(options.lens)));
   session.waitUntilConfigured();
 
   bool cancelled = false;

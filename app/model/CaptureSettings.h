@@ -48,14 +48,21 @@ constexpr const auto& allCases() {
   return AllCases<Enum>::values;
 }
 
+// The position of `value` in declaration order.
+template <typename Enum>
+constexpr std::size_t caseIndex(Enum value) {
+  const auto& cases = allCases<Enum>();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i] == value) return i;
+  }
+  return 0;
+}
+
 // The case after `value` in declaration order, wrapping from the last to the first.
 template <typename Enum>
 constexpr Enum next(Enum value) {
   const auto& cases = allCases<Enum>();
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    if (cases[i] == value) return cases[(i + 1) % cases.size()];
-  }
-  return cases.front();
+  return cases[(caseIndex(value) + 1) % cases.size()];
 }
 
 std::string_view rawValue(SlowShutterMode mode);

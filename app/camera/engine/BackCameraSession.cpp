@@ -126,7 +126,7 @@ ActiveBackCamera BackCameraSession::didTapSwitchCamera() {
   } while (!contains(availableDeviceEnum_, lens));
   if (lens == activeBackCamera_) return lens;
   activeBackCamera_ = lens;
-  switchToCamera(static_cast<int>(std::find(kLensOrder.begin(), kLensOrder.end(), lens) - kLensOrder.begin()));
+  switchToCamera(static_cast<int>(caseIndex(lens)));
   return lens;
 }
 
