@@ -2,6 +2,7 @@
 
 #include "app/shell/CameraApp.h"
 #include "cli/CameraChoice.h"
+#include "cli/Flags.h"
 #include "cli/StartUp.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -32,28 +33,17 @@ struct AppArguments {
 };
 
 std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
+  const std::map<std::string, FlagSetter<AppArguments>> setters{
+      {"--camera", [](AppArguments& app, const std::string& value) { return setCameraFlag(app.camera, value); }},
+      {"--screenshot",
+       [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--screenshot needs the path of the picture to write";
+         app.screenshot = value;
+         return std::nullopt;
+       }},
+  };
   AppArguments parsed;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string flag = arguments[i];
-    std::optional<std::string> value;
-    if (const auto equals = flag.find('='); equals != std::string::npos) {
-      value = flag.substr(equals + 1);
-      flag.resize(equals);
-    }
-    if (flag != "--camera" && flag != "--screenshot") return "unknown option '" + arguments[i] + "'";
-    if (!value) {
-      if (i + 1 >= arguments.size()) return flag + " needs a value";
-      value = arguments[++i];
-    }
-    if (flag == "--camera") {
-      auto camera = parseCameraChoice(*value);
-      if (auto* error = std::get_if<std::string>(&camera)) return "--camera " + *error;
-      parsed.camera = std::get<CameraChoice>(camera);
-    } else {
-      if (value->empty()) return "--screenshot needs the path of the picture to write";
-      parsed.screenshot = *value;
-    }
-  }
+  if (auto error = applyFlags(arguments, setters, parsed)) return *error;
   return parsed;
 }
 

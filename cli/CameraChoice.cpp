@@ -11,6 +11,13 @@ std::variant<CameraChoice, std::string> parseCameraChoice(const std::string& tex
   return "takes sim or sim:FILE (a video replayed as the scene), not '" + text + "'";
 }
 
+std::optional<std::string> setCameraFlag(CameraChoice& camera, const std::string& value) {
+  auto parsed = parseCameraChoice(value);
+  if (auto* error = std::get_if<std::string>(&parsed)) return "--camera " + *error;
+  camera = std::get<CameraChoice>(parsed);
+  return std::nullopt;
+}
+
 std::variant<std::unique_ptr<capture::SimulatedCamera>, std::string> openCamera(const CameraChoice& choice,
                                                                                 double framesPerSecond) {
   capture::SimulatedCameraOptions options;

@@ -18,6 +18,8 @@ struct CameraChoice {
 
 // The choice, or what is wrong with the text (to follow the flag's name).
 std::variant<CameraChoice, std::string> parseCameraChoice(const std::string& text);
+// The value of a --camera flag into `camera`; what is wrong with it, if anything.
+std::optional<std::string> setCameraFlag(CameraChoice& camera, const std::string& value);
 
 // The chosen camera delivering `framesPerSecond`, or a message for the user
 // when it cannot be had (an unreadable video file).

@@ -1,5 +1,7 @@
 #include "cli/CaptureOptions.h"
 
+#include "cli/Flags.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -37,7 +39,7 @@ std::optional<long> wholeNumber(std::string_view text) {
   return value;
 }
 
-using Setter = std::function<std::optional<std::string>(CaptureOptions&, const std::string&)>;
+using Setter = FlagSetter<CaptureOptions>;
 
 std::optional<std::string> setFrames(CaptureOptions& options, const std::string& value) {
   const auto frames = wholeNumber(value);
@@ -117,10 +119,7 @@ std::optional<std::string> setLens(CaptureOptions& options, const std::string& v
 }
 
 std::optional<std::string> setCamera(CaptureOptions& options, const std::string& value) {
-  auto camera = parseCameraChoice(value);
-  if (auto* error = std::get_if<std::string>(&camera)) return "--camera " + *error;
-  options.camera = std::get<CameraChoice>(camera);
-  return std::nullopt;
+  return setCameraFlag(options.camera, value);
 }
 
 const std::map<std::string, Setter>& setters() {
@@ -136,24 +135,9 @@ const std::map<std::string, Setter>& setters() {
 
 std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments) {
   CaptureOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string flag = arguments[i];
-    if (flag == "--help" || flag == "-h") {
-      options.help = true;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const auto equals = flag.find('='); equals != std::string::npos) {
-      value = flag.substr(equals + 1);
-      flag.resize(equals);
-    }
-    const auto setter = setters().find(flag);
-    if (setter == setters().end()) return UsageError{"unknown option '" + arguments[i] + "'"};
-    if (!value) {
-      if (i + 1 >= arguments.size()) return UsageError{flag + " needs a value"};
-      value = arguments[++i];
-    }
-    if (auto error = setter->second(options, *value)) return UsageError{*error};
+  const auto help = [](CaptureOptions& options) { options.help = true; };
+  if (auto error = applyFlags(arguments, setters(), options, {{"--help", help}, {"-h", help}})) {
+    return UsageError{*error};
   }
   return options;
 }
