@@ -1,12 +1,6 @@
 #include "cli/CaptureCommand.h"
 
-#include "app/camera/engine/BackCameraSession.h"
-#include "app/camera/engine/FramePipeline.h"
-#include "app/camera/engine/ShutterControl.h"
-#include "app/recording/HVMetalManager.h"
-#include "app/recording/LongExposureStep.h"
-#include "app/recording/TimeLapseManager.h"
-#include "app/recording/TimeLapseRecorder.h"
+#include "app/camera/engine/CaptureEngine.h"
 #include "cli/InterruptSignal.h"
 #include "cli/ProgressLine.h"
 #include "cli/StartUp.h"
@@ -31,11 +25,11 @@ constexpr double kCameraFramesPerSecond = 5;
 // Shows the recording's progress on the terminal and ends the run with its outcome.
 class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
  public:
-  ConsoleStatus(const CapturePlan& plan, LongExposureStep& longExposure)
-      : plan_(plan), longExposure_(longExposure), secondsPerFrame_(captureDurationSeconds(plan) / static_cast<double>(plan.nframes)),
+  explicit ConsoleStatus(const CapturePlan& plan)
+      : plan_(plan), secondsPerFrame_(captureDurationSeconds(plan) / static_cast<double>(plan.nframes)),
         interactive_(isatty(STDERR_FILENO) != 0) {}
 
-  void setShutter(ShutterControl* shutter) { shutter_ = shutter; }
+  void setEngine(const CaptureEngine* engine) { engine_ = engine; }
   int exitStatus() const { return exitStatus_; }
 
   void setShutterSelected(bool) override {}
@@ -49,31 +43,16 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
     show(0);
   }
   void recordingDidStop() override {
-    longExposure_.setSlowShutterActive(false);
-    shutter_->recordingDidStop();
     if (interactive_) std::cerr << '\n';
     std::cerr << "Finishing the movie..." << std::endl;
   }
   void recordingProgress(std::int64_t count, std::int64_t) override { show(count); }
-  void setSlowShutterActive(bool active) override { longExposure_.setSlowShutterActive(active); }
+  void setSlowShutterActive(bool) override {}
 
   void recordingDidFinish(const RecordingOutcome& outcome) override {
-    switch (outcome.kind) {
-      case RecordingOutcome::Kind::stored:
-        std::cerr << "Stored " << outcome.frames << " frames in the video library." << std::endl;
-        std::cout << outcome.file.string() << std::endl;
-        exitStatus_ = 0;
-        break;
-      case RecordingOutcome::Kind::notStored:
-      case RecordingOutcome::Kind::tooShort:
-        std::cerr << outcome.message << std::endl;
-        exitStatus_ = 1;
-        break;
-      case RecordingOutcome::Kind::failed:
-        std::cerr << "The movie could not be written: " << outcome.message << std::endl;
-        exitStatus_ = 1;
-        break;
-    }
+    std::cerr << outcomeText(outcome) << std::endl;
+    if (outcome.kind == RecordingOutcome::Kind::stored) std::cout << outcome.file.string() << std::endl;
+    exitStatus_ = outcome.kind == RecordingOutcome::Kind::stored && outcome.writeFailure.empty() ? 0 : 1;
     QCoreApplication::quit();
   }
 
@@ -81,7 +60,8 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   void show(std::int64_t done) {
     const double elapsed = clock_.elapsed() / 1000.0;
     const double left = static_cast<double>(plan_.nframes - done) * secondsPerFrame_;
-    const std::string line = progressLine(done, plan_.nframes, elapsed, left);
+    const std::int64_t dropped = engine_ != nullptr ? engine_->recorder().framesDropped() : 0;
+    const std::string line = progressLine(done, plan_.nframes, elapsed, left, dropped);
     if (interactive_) {
       std::cerr << '\r' << line << std::flush;
     } else {
@@ -90,8 +70,7 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   }
 
   CapturePlan plan_;
-  LongExposureStep& longExposure_;
-  ShutterControl* shutter_ = nullptr;
+  const CaptureEngine* engine_ = nullptr;
   double secondsPerFrame_;
   bool interactive_;
   QElapsedTimer clock_;
@@ -99,6 +78,28 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
 };
 
 }  // namespace
+
+std::string outcomeText(const RecordingOutcome& outcome) {
+  const std::string frames = std::to_string(outcome.frames);
+  const std::string taken = std::to_string(outcome.frames + outcome.dropped);
+  const std::string drops = outcome.dropped > 0 ? " (" + std::to_string(outcome.dropped) +
+                                                      " dropped: the encoder fell behind)"
+                                                : "";
+  const std::string stopped =
+      outcome.writeFailure.empty() ? "" : "Writing stopped early: " + outcome.writeFailure + ". ";
+  switch (outcome.kind) {
+    case RecordingOutcome::Kind::stored:
+      if (outcome.dropped > 0) return stopped + "Stored " + frames + " of " + taken + " frames" + drops + " in the video library.";
+      return stopped + "Stored " + frames + " frames in the video library.";
+    case RecordingOutcome::Kind::notStored:
+      return stopped + outcome.message;
+    case RecordingOutcome::Kind::tooShort:
+      return outcome.message;
+    case RecordingOutcome::Kind::failed:
+      return "The movie could not be written: " + outcome.message;
+  }
+  return outcome.message;
+}
 
 int runCapture(const CaptureOptions& options) {
   int argc = 1;
@@ -118,50 +119,39 @@ int runCapture(const CaptureOptions& options) {
   library.setAuthorizationPrompt([] { return true; });
   storeInterruptedCaptures(library);
 
-  HVMetalManager stacking;
-  stacking.prepare();
+  ConsoleStatus status(options.plan);
   const std::optional<int> speedForRun = options.captureSpeed;
-  LongExposureStep longExposure(stacking, [speedForRun] {
-    return speedForRun.value_or(UserDefaults::standard().integerForKey(UserDefaults::kThreshold));
-  });
-
-  imaging::RenderContext renderContext;
-  ConsoleStatus status(options.plan, longExposure);
-  TimeLapseRecorder recorder(
-      std::make_unique<TimeLapseManager>(library, UserDefaults::standard(), paths::documents()));
-  recorder.setRenderContext(&renderContext);
-  recorder.setDelegate(&status);
-  recorder.setVideoFormat(options.format);
-  ShutterControl shutter(recorder, longExposure, status);
-  status.setShutter(&shutter);
-  while (shutter.timerOption() != options.timer) shutter.didTapTimer();
-
-  FramePipeline pipeline(longExposure, [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
-  BackCameraSession session(camera->devices());
-  session.setFrameHandler([&pipeline](imaging::PixelBufferPtr frame) { pipeline.captureOutput(frame); });
-  session.startSession();
-  session.waitUntilConfigured();
-  if (options.format == VideoFormaSelected::cine4k) {
-    session.beginFormatToggle();
-    session.finishFormatToggle();
-  }
-  session.switchToCamera(static_cast<int>(caseIndex(options.lens)));
-  session.waitUntilConfigured();
+  CaptureEngine engine(
+      CaptureEngineServices{
+          .camera = camera->devices(),
+          .library = library,
+          .defaults = UserDefaults::standard(),
+          .documents = paths::documents(),
+          .captureSpeed = speedForRun ? std::function<int()>([speed = *speedForRun] { return speed; })
+                                      : std::function<int()>(),
+      },
+      status, status);
+  status.setEngine(&engine);
+  engine.start();
+  engine.setVideoFormat(options.format);
+  engine.setLens(options.lens);
+  engine.setTimerOption(options.timer);
+  engine.waitUntilConfigured();
 
   bool cancelled = false;
   InterruptSignal interrupt([&] {
-    if (shutter.isCountingDown()) {
-      shutter.didTapShutterTest(options.plan);
+    if (engine.shutter().isCountingDown()) {
+      engine.didTapShutterTest(options.plan);
       cancelled = true;
       std::cerr << "Cancelled before the first frame." << std::endl;
       QCoreApplication::quit();
-    } else if (recorder.isRecording()) {
-      shutter.didTapShutterTest(options.plan);
+    } else if (engine.recorder().isRecording()) {
+      engine.didTapShutterTest(options.plan);
     } else {
       std::cerr << "\nStill finishing the movie; it will be stored in a moment." << std::endl;
     }
   });
-  shutter.didTapShutterTest(options.plan);
+  engine.didTapShutterTest(options.plan);
   app.exec();
   return cancelled ? 1 : status.exitStatus();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/recording/RecordingOutcome.h"
 #include "cli/CaptureOptions.h"
+
+#include <string>
 
 namespace tempello::cli {
 
@@ -8,5 +11,9 @@ namespace tempello::cli {
 // the movie is stored, 1 when it could not be written or stored (with a message
 // saying where any kept movie is), 2 for a scene that cannot be used.
 int runCapture(const CaptureOptions& options);
+
+// The line that tells the user how the capture ended: what is in the video
+// library (and what did not reach the movie), or why nothing could be kept.
+std::string outcomeText(const RecordingOutcome& outcome);
 
 }  // namespace tempello::cli

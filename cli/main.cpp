@@ -32,9 +32,7 @@ int capture(const std::vector<std::string>& arguments) {
   return runCapture(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::cout << kUsage;
@@ -46,4 +44,19 @@ int main(int argc, char** argv) {
   if (arguments[0] == "library") return tempello::cli::runLibrary(rest);
   std::cerr << "tempello: unknown command '" << arguments[0] << "'\n" << kUsage;
   return 2;
+}
+
+}  // namespace
+
+// The commands report their failures as exit statuses; anything that still
+// escapes them ends the run with its message instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "tempello: " << error.what() << std::endl;
+  } catch (...) {
+    std::cerr << "tempello: an unexpected failure ended the run" << std::endl;
+  }
+  return 1;
 }

@@ -42,12 +42,15 @@ const char* lensIcon(ActiveBackCamera lens) {
 ViewController::ViewController(CameraServices services, QWidget* parent)
     : QGraphicsView(parent),
       services_(std::move(services)),
-      manager_(services_.kernelLibrary),
-      longExposure_(manager_, [this] { return services_.defaults.integerForKey(UserDefaults::kThreshold); }),
-      timeLapseRecorder_(std::make_unique<TimeLapseManager>(services_.library, services_.defaults, services_.documents)),
-      shutter_(timeLapseRecorder_, longExposure_, *this),
-      pipeline_(longExposure_, [this](imaging::Image image) { timeLapseRecorder_.setCurrentImage(std::move(image)); }),
-      session_(std::make_unique<BackCameraSession>(services_.camera)) {
+      engine_(
+          CaptureEngineServices{
+              .camera = services_.camera,
+              .library = services_.library,
+              .defaults = services_.defaults,
+              .documents = services_.documents,
+              .kernelLibrary = services_.kernelLibrary,
+          },
+          *this, *this) {
   setWindowTitle(tr("Tempello"));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,28 +69,20 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
       bottomBar_->thumbnail()->setImage(image);
     }
   });
-  metalView_->setupMetalView(&ciContext_);
-  pipeline_.setPreview(metalView_);
-  session_->setFrameHandler([this](imaging::PixelBufferPtr frame) { pipeline_.captureOutput(frame); });
-  session_->startSession();
+  metalView_->setupMetalView(&engine_.renderContext());
+  engine_.setPreview(metalView_);
+  engine_.start();
   wireControls();
-  manager_.prepare();
-  timeLapseRecorder_.setRenderContext(&ciContext_);
-  timeLapseRecorder_.setVideoFormat(session_->videoFormatSelected());
-  timeLapseRecorder_.setDelegate(this);
   // The screen stays on for as long as the camera screen runs.
   services_.idle.setIdleTimerDisabled(true);
 }
 
-ViewController::~ViewController() {
-  session_.reset();  // no frame reaches the views from here on
-  timeLapseRecorder_.setDelegate(nullptr);
-}
+ViewController::~ViewController() = default;
 
 QSizeF ViewController::screenSize() const { return QSizeF(viewport()->size()); }
 
 CameraScreenGeometry ViewController::geometry() const {
-  return cameraScreenGeometry(screenSize(), 0, session_->videoFormatSelected(), layoutStage_);
+  return cameraScreenGeometry(screenSize(), 0, engine_.session().videoFormatSelected(), layoutStage_);
 }
 
 void ViewController::buildViews() {
@@ -130,14 +125,14 @@ void ViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewController::closeEvent(QCloseEvent* event) {
-  if (!timeLapseRecorder_.isRecording()) {
+  if (closeWhenStored_ || !engine_.recorder().isRecording()) {
     QGraphicsView::closeEvent(event);
     return;
   }
   logLine("Closing: the capture stops and its movie is stored first");
   closeWhenStored_ = true;
   event->ignore();
-  shutter_.didTapShutterTest(plan_);
+  engine_.didTapShutterTest(plan_);
 }
 
 void ViewController::layOut(const CameraScreenGeometry& geometry) {
@@ -171,10 +166,10 @@ void ViewController::animateLayout(const CameraScreenGeometry& target, std::func
   layoutAnimation_->start();
 }
 
-void ViewController::didTapShutterTest() { shutter_.didTapShutterTest(plan_); }
+void ViewController::didTapShutterTest() { engine_.didTapShutterTest(plan_); }
 
 void ViewController::didTapTimer() {
-  const TimerOptions option = shutter_.didTapTimer();
+  const TimerOptions option = engine_.shutter().didTapTimer();
   const QString icon = QStringLiteral("timer%1").arg(rawValue(option));
   topBar_->timerView()->setIcon(icon, option != TimerOptions::timer0);
 }
@@ -190,16 +185,17 @@ void ViewController::didTapGrid() {
 }
 
 void ViewController::didTapSwitchCamera() {
-  const ActiveBackCamera lens = session_->didTapSwitchCamera();
+  const ActiveBackCamera lens = engine_.session().didTapSwitchCamera();
   bottomBar_->switchCameraButtton()->setImages(QString::fromLatin1(lensIcon(lens)));
 }
 
 void ViewController::didTapResolutionButton() {
   // A capture keeps its format from the first frame to the last.
-  if (shutter_.isRecordingTimeLapse()) return;
-  if (!session_->isReady() || session_->isFormatTogglePending()) return;
+  if (engine_.isCapturing()) return;
+  BackCameraSession& session = engine_.session();
+  if (!session.isReady() || session.isFormatTogglePending()) return;
   HVButton* resolution = bottomBar_->resolutionButton();
-  const VideoFormaSelected format = session_->beginFormatToggle();
+  const VideoFormaSelected format = session.beginFormatToggle();
   metalView_->removeGrid();
   if (resolution != nullptr) {
     resolution->setSelected(format == VideoFormaSelected::cine4k);
@@ -207,11 +203,11 @@ void ViewController::didTapResolutionButton() {
   }
   layoutStage_ = LayoutStage::afterFormatToggle;
   animateLayout(geometry(), [this, resolution] {
-    session_->finishFormatToggle();
+    engine_.session().finishFormatToggle();
     if (resolution != nullptr) resolution->setTouchable(true);
     if (isGridVisible_) metalView_->drawGrid();
   });
-  timeLapseRecorder_.setVideoFormat(format);
+  engine_.recorder().setVideoFormat(format);
 }
 
 void ViewController::recordingDidStart() {
@@ -225,8 +221,6 @@ void ViewController::recordingDidStart() {
 }
 
 void ViewController::recordingDidStop() {
-  longExposure_.setSlowShutterActive(false);
-  shutter_.recordingDidStop();
   setWindowTitle(tr("Tempello"));
   // The screen comes back to the brightness it had before the capture.
   if (brightnessBeforeCapture_) {
@@ -240,14 +234,14 @@ void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
   setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
 }
 
-void ViewController::setSlowShutterActive(bool active) { longExposure_.setSlowShutterActive(active); }
+void ViewController::setSlowShutterActive(bool) {}
 
 void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (outcome.kind != RecordingOutcome::Kind::stored) logLine(outcome.message);
-  if (closeWhenStored_) {
-    closeWhenStored_ = false;
-    close();
+  if (!outcome.writeFailure.empty() && outcome.kind == RecordingOutcome::Kind::stored) {
+    logLine("Writing stopped early: " + outcome.writeFailure);
   }
+  if (closeWhenStored_) close();
 }
 
 void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }

@@ -1,12 +1,7 @@
 #pragma once
 
 #include "app/camera/CameraScreenLayout.h"
-#include "app/camera/engine/BackCameraSession.h"
-#include "app/camera/engine/FramePipeline.h"
-#include "app/camera/engine/ShutterControl.h"
-#include "app/recording/HVMetalManager.h"
-#include "app/recording/LongExposureStep.h"
-#include "app/recording/TimeLapseRecorder.h"
+#include "app/camera/engine/CaptureEngine.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/defaults/UserDefaults.h"
@@ -47,9 +42,9 @@ struct CameraServices {
 };
 
 // The camera screen: the live preview framed by the top bar, the menu bar of
-// manual controls and the bottom bar with the shutter, and the capture engine
-// behind them (session, frame pipeline, stacking, recorder). It lives for the
-// whole run and never stops the session.
+// manual controls and the bottom bar with the shutter, over the capture engine
+// (session, frame pipeline, stacking, recorder). It lives for the whole run and
+// never stops the session.
 class ViewController : public QGraphicsView, private RecordingStatusDelegate, private ShutterView {
   Q_OBJECT
 
@@ -73,10 +68,11 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   HVStackView* stackView() const { return stackView_; }
   HVMetalView* preview() const { return metalView_; }
   HVDelayView* delayView() const { return delayView_; }
-  BackCameraSession& session() { return *session_; }
-  TimeLapseRecorder& recorder() { return timeLapseRecorder_; }
-  const FramePipeline& pipeline() const { return pipeline_; }
-  const ShutterControl& shutter() const { return shutter_; }
+  CaptureEngine& engine() { return engine_; }
+  BackCameraSession& session() { return engine_.session(); }
+  TimeLapseRecorder& recorder() { return engine_.recorder(); }
+  const FramePipeline& pipeline() const { return engine_.pipeline(); }
+  const ShutterControl& shutter() const { return engine_.shutter(); }
   bool isGridVisible() const { return isGridVisible_; }
   // Where the views go for the window's current size.
   CameraScreenGeometry geometry() const;
@@ -120,15 +116,9 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   HVDelayView* delayView_ = nullptr;
   QParallelAnimationGroup* layoutAnimation_ = nullptr;
 
-  imaging::RenderContext ciContext_;
-  HVMetalManager manager_;
-  LongExposureStep longExposure_;
-  TimeLapseRecorder timeLapseRecorder_;
-  ShutterControl shutter_;
-  FramePipeline pipeline_;
   std::unique_ptr<LatestVideoThumbnail> thumbnailSource_;
-  // Last: stopped first, before anything its frames reach goes away.
-  std::unique_ptr<BackCameraSession> session_;
+  // Last: its camera stops first, before the views its frames reach go away.
+  CaptureEngine engine_;
 };
 
 }  // namespace tempello

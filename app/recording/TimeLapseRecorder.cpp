@@ -13,8 +13,9 @@ std::pair<int, int> movieSize(VideoFormaSelected format) {
   return format == VideoFormaSelected::fullRes ? std::pair{3024, 4032} : std::pair{2016, 3840};
 }
 
-TimeLapseRecorder::TimeLapseRecorder(std::unique_ptr<MovieSink> manager)
+TimeLapseRecorder::TimeLapseRecorder(std::unique_ptr<MovieSink> manager, Clock clock)
     : timeLapseManager_(std::move(manager)),
+      clock_(std::move(clock)),
       frameDelayTimer_(kTick, [this] { fireTimeLapseTimer(); }),
       longExposureTimer_(kTick, [this] { fireLETimer(); }),
       self_(std::make_shared<TimeLapseRecorder*>(this)) {}
@@ -31,6 +32,7 @@ void TimeLapseRecorder::configure(const CapturePlan& plan) {
 void TimeLapseRecorder::start() {
   if (!timeLapseManager_->hasPreparedMovie()) prepareMovie();
   recording_ = true;
+  startedAt_ = clock_();
   if (delegate_ != nullptr) delegate_->recordingDidStart();
   if (recordingMode_ == RecordingMode::stillMode) {
     captureFrame();
@@ -46,16 +48,31 @@ void TimeLapseRecorder::stop() {
   longExposureTimer_.invalidate();
   delayTimerCount_ = 0;
   runLECount_ = 0;
-  const std::int64_t frames = timeLapseCount_;
-  timeLapseCount_ = 0;
-  if (frames < 2) {
+  const std::int64_t taken = std::exchange(timeLapseCount_, 0);
+  const std::int64_t dropped = std::exchange(framesDropped_, 0);
+  const std::string writeFailure = std::exchange(writeFailure_, {});
+  const std::int64_t appended = taken - dropped;
+  if (appended < 2) {
     timeLapseManager_->abandon();
     prepareMovie();
-    deliverOutcome({RecordingOutcome::Kind::tooShort, frames, {}, "Fewer than 2 frames were taken: nothing was kept."});
+    RecordingOutcome outcome{.kind = RecordingOutcome::Kind::tooShort, .frames = appended, .dropped = dropped,
+                             .writeFailure = writeFailure};
+    if (!writeFailure.empty()) {
+      outcome.kind = RecordingOutcome::Kind::failed;
+      outcome.message = writeFailure;
+    } else if (taken < 2) {
+      outcome.message = "Fewer than 2 frames were taken: nothing was kept.";
+    } else {
+      outcome.message = "Only " + std::to_string(appended) + " of " + std::to_string(taken) +
+                        " frames reached the movie (the encoder fell behind): nothing was kept.";
+    }
+    postOutcome(std::move(outcome));
     return;
   }
   std::weak_ptr<TimeLapseRecorder*> recorder = self_;
-  timeLapseManager_->finishAndStore(frames, [recorder](RecordingOutcome outcome) {
+  timeLapseManager_->finishAndStore(appended, [recorder, dropped, writeFailure](RecordingOutcome outcome) {
+    outcome.dropped = dropped;
+    if (outcome.writeFailure.empty()) outcome.writeFailure = writeFailure;
     dispatch::asyncMain([recorder, outcome] {
       if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
     });
@@ -82,6 +99,13 @@ void TimeLapseRecorder::prepareMovie() {
   timeLapseManager_->setUp(width, height);
 }
 
+void TimeLapseRecorder::postOutcome(RecordingOutcome outcome) {
+  std::weak_ptr<TimeLapseRecorder*> recorder = self_;
+  dispatch::asyncMain([recorder, outcome = std::move(outcome)] {
+    if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
+  });
+}
+
 void TimeLapseRecorder::deliverOutcome(RecordingOutcome outcome) {
   if (outcome.kind == RecordingOutcome::Kind::failed) logLine("The movie could not be written: " + outcome.message);
   if (delegate_ != nullptr) delegate_->recordingDidFinish(outcome);
@@ -91,6 +115,22 @@ std::int64_t TimeLapseRecorder::waitTicks() const { return userDelayAmount_ != 0
 
 std::int64_t TimeLapseRecorder::windowTicks() const { return userLETime_ == 1 ? 5 : (userLETime_ - 1) * 10; }
 
+std::chrono::steady_clock::time_point TimeLapseRecorder::waitEnd(std::int64_t frame) const {
+  const std::int64_t window = recordingMode_ == RecordingMode::longExposure ? windowTicks() : 0;
+  return startedAt_ + frame * (window + waitTicks()) * kTick;
+}
+
+std::chrono::steady_clock::time_point TimeLapseRecorder::frameDue(std::int64_t frame) const {
+  const std::int64_t window = recordingMode_ == RecordingMode::longExposure ? windowTicks() : 0;
+  return waitEnd(frame) + window * kTick;
+}
+
+// A tick counts as on time up to half a tick early: the timer's own jitter
+// must not push a frame to the tick after.
+bool TimeLapseRecorder::reached(std::chrono::steady_clock::time_point deadline) const {
+  return clock_() + kTick / 2 >= deadline;
+}
+
 void TimeLapseRecorder::captureFrame() {
   const imaging::Image image = currentCIImage_.load();
   imaging::PixelBufferPtr buffer;
@@ -99,11 +139,17 @@ void TimeLapseRecorder::captureFrame() {
     retryFrameOnNextTick();
     return;
   }
-  if (timeLapseManager_->append(timeLapseCount_, std::move(buffer)) == MovieSink::AppendResult::failed) {
+  const MovieSink::AppendResult appended = timeLapseManager_->append(timeLapseCount_, std::move(buffer));
+  if (appended == MovieSink::AppendResult::failed) {
     // Nothing more can be written: end the recording and say why.
-    logLine("The movie cannot be written: " + timeLapseManager_->errorMessage());
+    writeFailure_ = timeLapseManager_->errorMessage();
+    logLine("The movie cannot be written: " + writeFailure_);
     stop();
     return;
+  }
+  if (appended == MovieSink::AppendResult::dropped) {
+    framesDropped_ += 1;
+    logLine("Frame " + std::to_string(timeLapseCount_) + " dropped: the encoder fell behind");
   }
   timeLapseCount_ += 1;
   if (delegate_ != nullptr) delegate_->recordingProgress(timeLapseCount_, numberOfTimeLapseFrame_);
@@ -116,13 +162,11 @@ void TimeLapseRecorder::captureFrame() {
 }
 
 // A frame that could not be taken (no image yet, no buffer) is tried again on
-// the next tick: the wait or window that led to it is kept at its end.
+// the next tick: its deadline has passed, so that tick takes it.
 void TimeLapseRecorder::retryFrameOnNextTick() {
   if (recordingMode_ == RecordingMode::stillMode) {
-    delayTimerCount_ = waitTicks() - 1;
     frameDelayTimer_.schedule();
   } else {
-    runLECount_ = windowTicks() - 1;
     longExposureTimer_.schedule();
   }
 }
@@ -130,7 +174,7 @@ void TimeLapseRecorder::retryFrameOnNextTick() {
 void TimeLapseRecorder::fireTimeLapseTimer() {
   if (!frameDelayTimer_.isValid()) return;
   delayTimerCount_ += 1;
-  if (delayTimerCount_ < waitTicks()) return;
+  if (!reached(waitEnd(timeLapseCount_))) return;
   delayTimerCount_ = 0;
   frameDelayTimer_.invalidate();
   if (recordingMode_ == RecordingMode::stillMode) {
@@ -148,7 +192,7 @@ void TimeLapseRecorder::startLongExposure() {
 void TimeLapseRecorder::fireLETimer() {
   if (!longExposureTimer_.isValid()) return;
   runLECount_ += 1;
-  if (runLECount_ < windowTicks()) return;
+  if (!reached(frameDue(timeLapseCount_))) return;
   runLECount_ = 0;
   longExposureTimer_.invalidate();
   captureFrame();

@@ -8,8 +8,11 @@
 #include "platform/dispatch/RepeatingTimer.h"
 #include "platform/imaging/RenderContext.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace tempello {
@@ -17,14 +20,22 @@ namespace tempello {
 // Movie size of a recording format, width x height (portrait).
 std::pair<int, int> movieSize(VideoFormaSelected format);
 
-// Decides when each frame of a time-lapse is taken. Counts 0.1-second ticks to
-// wait between frames and, for long exposures, to hold each stacking window
-// open; when a frame is due it renders the current image and appends it to the
+// Decides when each frame of a time-lapse is taken. A 0.1-second tick checks
+// the schedule: frame k is due at start + k x interval on a monotonic clock (a
+// long exposure's window k opens at start + k x (window + wait) and its frame is
+// due when the window has lasted its length), so late ticks never add up into
+// drift. When a frame is due it renders the current image and appends it to the
 // movie. Lives on the main thread; fireTimeLapseTimer() and fireLETimer() are
-// the ticks, callable directly to drive exact timing.
+// the ticks, callable directly (with a clock of the test's own) to drive exact
+// timing.
+//
+// How a recording ended reaches the delegate's recordingDidFinish() later, from
+// the event loop, never from inside start() or stop().
 class TimeLapseRecorder {
  public:
-  explicit TimeLapseRecorder(std::unique_ptr<MovieSink> manager);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  explicit TimeLapseRecorder(std::unique_ptr<MovieSink> manager, Clock clock = &std::chrono::steady_clock::now);
   ~TimeLapseRecorder();
 
   void setRenderContext(const imaging::RenderContext* context) { ciContext_ = context; }
@@ -46,7 +57,10 @@ class TimeLapseRecorder {
 
   bool isRecording() const { return recording_; }
   RecordingMode recordingMode() const { return recordingMode_; }
+  // Frames taken in the current recording, appended or dropped.
   std::int64_t timeLapseCount() const { return timeLapseCount_; }
+  // Frames of the current recording the movie was not ready for.
+  std::int64_t framesDropped() const { return framesDropped_; }
   std::int64_t delayTimerCount() const { return delayTimerCount_; }
   std::int64_t runLECount() const { return runLECount_; }
   bool isWaiting() const { return frameDelayTimer_.isValid(); }
@@ -58,10 +72,16 @@ class TimeLapseRecorder {
   void retryFrameOnNextTick();
   std::int64_t waitTicks() const;
   std::int64_t windowTicks() const;
+  // When the wait before frame (or window) `frame` ends, and when that frame is due.
+  std::chrono::steady_clock::time_point waitEnd(std::int64_t frame) const;
+  std::chrono::steady_clock::time_point frameDue(std::int64_t frame) const;
+  bool reached(std::chrono::steady_clock::time_point deadline) const;
   void prepareMovie();
+  void postOutcome(RecordingOutcome outcome);
   void deliverOutcome(RecordingOutcome outcome);
 
   std::unique_ptr<MovieSink> timeLapseManager_;
+  Clock clock_;
   const imaging::RenderContext* ciContext_ = nullptr;
   RecordingStatusDelegate* delegate_ = nullptr;
   CurrentImageSlot currentCIImage_;
@@ -70,8 +90,13 @@ class TimeLapseRecorder {
   dispatch::RepeatingTimer frameDelayTimer_;
   dispatch::RepeatingTimer longExposureTimer_;
   std::int64_t timeLapseCount_ = 0;
-  // Both counters start at 0 and every stop resets them, so each recording's
-  // first wait and window are as long as the others.
+  std::int64_t framesDropped_ = 0;
+  std::chrono::steady_clock::time_point startedAt_;
+  // Why the movie stopped taking frames, when it did.
+  std::string writeFailure_;
+  // Ticks counted in the current wait and window. Both start at 0 and every
+  // stop resets them, so each recording's first wait and window are as long as
+  // the others.
   std::int64_t delayTimerCount_ = 0;
   std::int64_t runLECount_ = 0;
   std::int64_t numberOfTimeLapseFrame_ = 30;

@@ -1,5 +1,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
+#include "platform/base/Log.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -27,6 +29,17 @@ void applyPriority(QoS qos) {
 }
 
 int poolPriority(QoS qos) { return static_cast<int>(qos); }
+
+// Queued work that throws has nobody to tell: the program ends, saying why.
+void runGuarded(const std::string& queue, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    fatal("tempello: unexpected failure on " + queue + ": " + error.what());
+  } catch (...) {
+    fatal("tempello: unexpected failure on " + queue);
+  }
+}
 
 }  // namespace
 
@@ -85,16 +98,19 @@ void DispatchQueue::run() {
       work = std::move(pending_.front());
       pending_.pop_front();
     }
-    work();
+    runGuarded(label_, work);
   }
 }
 
 void asyncMain(std::function<void()> work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [work = std::move(work)] { runGuarded("the main queue", work); },
+      Qt::QueuedConnection);
 }
 
 void asyncGlobal(QoS qos, std::function<void()> work) {
-  QThreadPool::globalInstance()->start(std::move(work), poolPriority(qos));
+  QThreadPool::globalInstance()->start([work = std::move(work)] { runGuarded("a global queue", work); },
+                                       poolPriority(qos));
 }
 
 }  // namespace tempello::dispatch

@@ -14,6 +14,12 @@ enum class QoS { background, utility, standard, userInitiated, userInteractive }
 
 // A serial queue: work items run one after another, in the order they were
 // added, on the queue's own thread.
+//
+// Work handed to async() here, to asyncMain() or to asyncGlobal() must not
+// throw: it reports its failures as values to whoever waits for them. An
+// exception escaping it is a fault of the program, which then ends with a
+// console line naming the queue and the exception. sync() is the exception:
+// what its work throws is rethrown to the caller.
 class DispatchQueue {
  public:
   explicit DispatchQueue(std::string label, QoS qos = QoS::standard);

@@ -77,9 +77,10 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
 }
 
 TEST(ProgressLine, ShowsFramesElapsedAndRemainingTime) {
-  EXPECT_EQ(progressLine(12, 30, 6.2, 9.0, 10), "[####------]  12/30 frames  elapsed 00:00:06  left 00:00:09");
-  EXPECT_EQ(progressLine(0, 6000, 0, 3000, 4), "[----]     0/6000 frames  elapsed 00:00:00  left 00:50:00");
-  EXPECT_EQ(progressLine(30, 30, 15, -1, 4), "[####]  30/30 frames  elapsed 00:00:15  left 00:00:00");
+  EXPECT_EQ(progressLine(12, 30, 6.2, 9.0, 0, 10), "[####------]  12/30 frames  elapsed 00:00:06  left 00:00:09");
+  EXPECT_EQ(progressLine(0, 6000, 0, 3000, 0, 4), "[----]     0/6000 frames  elapsed 00:00:00  left 00:50:00");
+  EXPECT_EQ(progressLine(30, 30, 15, -1, 0, 4), "[####]  30/30 frames  elapsed 00:00:15  left 00:00:00");
+  EXPECT_EQ(progressLine(30, 30, 15, -1, 2, 4), "[####]  30/30 frames  2 dropped  elapsed 00:00:15  left 00:00:00");
 }
 
 }  // namespace

@@ -52,9 +52,13 @@ void ShutterControl::cancelCountdown() {
 }
 
 TimerOptions ShutterControl::didTapTimer() {
-  timerOption_ = next(timerOption_);
-  delaySeconds_ = rawValue(timerOption_);
+  setTimerOption(next(timerOption_));
   return timerOption_;
+}
+
+void ShutterControl::setTimerOption(TimerOptions option) {
+  timerOption_ = option;
+  delaySeconds_ = rawValue(option);
 }
 
 void ShutterControl::recordingDidStop() {

@@ -30,6 +30,7 @@ class ShutterControl {
   void fireDelayTimer();
   // The next self-timer option; returns it.
   TimerOptions didTapTimer();
+  void setTimerOption(TimerOptions option);
   // The recorder has stopped, by itself or by the shutter.
   void recordingDidStop();
 

@@ -170,5 +170,17 @@ TEST_F(ViewControllerTest, ClosingDuringACaptureStoresItsMovieFirst) {
   EXPECT_EQ(library->fetchVideos().count(), 1);
 }
 
+TEST_F(ViewControllerTest, ClosingAfterOneFrameClosesAndKeepsNothing) {
+  screen->setCapturePlan(CapturePlan{.nframes = 100, .delay = 60});
+  ASSERT_TRUE(previewShowsPictures(1));
+  screen->didTapShutterTest();
+  ASSERT_EQ(screen->recorder().timeLapseCount(), 1);
+
+  screen->close();
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->isVisible(); }));
+  EXPECT_FALSE(screen->recorder().isRecording());
+  EXPECT_EQ(library->fetchVideos().count(), 0);
+}
+
 }  // namespace
 }  // namespace tempello

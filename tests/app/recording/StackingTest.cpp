@@ -204,7 +204,8 @@ TEST(LongExposureRecording, EachRecordedFrameIsTheStackOfItsWindow) {
   Sink* sinkView = sink.get();
   Delegate delegate(&events, step);
   imaging::RenderContext context;
-  TimeLapseRecorder recorder(std::move(sink));
+  auto now = std::chrono::steady_clock::time_point{};
+  TimeLapseRecorder recorder(std::move(sink), [&now] { return now; });
   recorder.setRenderContext(&context);
   recorder.setDelegate(&delegate);
   recorder.configure({.nframes = 2, .delay = 0, .longExposureTime = 1});  // 0.5 s windows
@@ -219,6 +220,7 @@ TEST(LongExposureRecording, EachRecordedFrameIsTheStackOfItsWindow) {
   for (int tick = 0; tick < 20 && recorder.isRecording(); ++tick) {
     cameraFrame();
     cameraFrame();  // two camera frames per tick
+    now += std::chrono::milliseconds(100);
     if (recorder.isWaiting()) {
       recorder.fireTimeLapseTimer();
     } else if (recorder.isWindowOpen()) {

@@ -17,7 +17,7 @@ class RecorderTest : public ::testing::Test {
   RecorderTest() {
     auto owned = std::make_unique<RecordingSink>(&events);
     sink = owned.get();
-    recorder = std::make_unique<TimeLapseRecorder>(std::move(owned));
+    recorder = std::make_unique<TimeLapseRecorder>(std::move(owned), [this] { return now; });
     recorder->setRenderContext(&context);
     recorder->setDelegate(&delegate);
     recorder->setVideoFormat(VideoFormaSelected::fullRes);
@@ -30,8 +30,10 @@ class RecorderTest : public ::testing::Test {
     recorder->start();
   }
 
-  // One 0.1 s tick of whichever timer runs.
-  void tick() {
+  // One 0.1 s tick of whichever timer runs, `late` after it was due.
+  void tick(std::chrono::milliseconds late = {}) {
+    now = scheduledTick += std::chrono::milliseconds(100);
+    now += late;
     if (recorder->isWaiting()) {
       recorder->fireTimeLapseTimer();
     } else if (recorder->isWindowOpen()) {
@@ -52,6 +54,8 @@ class RecorderTest : public ::testing::Test {
 
   std::size_t count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
 
+  std::chrono::steady_clock::time_point scheduledTick{std::chrono::hours(1)};
+  std::chrono::steady_clock::time_point now = scheduledTick;
   std::vector<std::string> events;
   RecordingSink* sink = nullptr;
   RecordingDelegate delegate{&events};
@@ -148,7 +152,8 @@ TEST_F(RecorderTest, AMissingImageOrBufferIsTriedAgainOnTheNextTick) {
   sink->refuseBuffers = false;
   tick();
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
-  EXPECT_EQ(ticksToNextFrame(), 10);  // the wait after it is whole again
+  // Frame 0 came 3 ticks late; frame 1 keeps its own deadline, 1 s after the start.
+  EXPECT_EQ(ticksToNextFrame(), 7);
 
   // In a long exposure the window stays open (the stack keeps growing) until a frame is taken.
   recorder->stop();
@@ -163,26 +168,97 @@ TEST_F(RecorderTest, AMissingImageOrBufferIsTriedAgainOnTheNextTick) {
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
 }
 
-TEST_F(RecorderTest, DroppedFramesAreCountedSoTheMovieKeepsItsTiming) {
-  startPlan({.nframes = 3});
+TEST_F(RecorderTest, DroppedFramesAreCountedAndReportedWithTheOutcome) {
+  startPlan({.nframes = 4});
   EXPECT_EQ(recorder->timeLapseCount(), 1);
   sink->notReady = true;
   for (int i = 0; i < 5; ++i) tick();
   EXPECT_EQ(count("append 1"), 1u);
   EXPECT_EQ(recorder->timeLapseCount(), 2);
+  EXPECT_EQ(recorder->framesDropped(), 1);
   sink->notReady = false;
   EXPECT_EQ(ticksToNextFrame(), 5);
-  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0, 2}));
+  EXPECT_EQ(ticksToNextFrame(), 5);
+  // The movie keeps the capture's timing: the dropped frame leaves a gap.
+  EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0, 2, 3}));
+  EXPECT_EQ(count("finish 3"), 1u);
+
+  sink->pendingFinishes.at(0)({.kind = RecordingOutcome::Kind::stored, .frames = 3});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].frames, 3);
+  EXPECT_EQ(delegate.outcomes[0].dropped, 1);
 }
 
-TEST_F(RecorderTest, AMovieThatCannotBeWrittenEndsTheRecordingAndSaysSo) {
+TEST_F(RecorderTest, AMovieThatCannotBeWrittenEndsTheRecordingWithItsReason) {
   sink->failOnAppend = true;
   startPlan({.nframes = 30});
   EXPECT_FALSE(recorder->isRecording());
   EXPECT_EQ(count("didStop"), 1u);
   EXPECT_EQ(count("progress 1/30"), 0u);
   ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
-  EXPECT_NE(delegate.outcomes[0].kind, RecordingOutcome::Kind::stored);
+  // Not "too short": the real reason.
+  EXPECT_EQ(delegate.outcomes[0].kind, RecordingOutcome::Kind::failed);
+  EXPECT_EQ(delegate.outcomes[0].message, "disk full");
+  EXPECT_EQ(delegate.outcomes[0].writeFailure, "disk full");
+}
+
+TEST_F(RecorderTest, AFailureAfterSomeFramesFinishesWhatWasWrittenAndCarriesTheReason) {
+  startPlan({.nframes = 30});
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  sink->failOnAppend = true;
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(count("finish 3"), 1u);
+  sink->pendingFinishes.at(0)({.kind = RecordingOutcome::Kind::stored, .frames = 3});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].writeFailure, "disk full");
+}
+
+TEST_F(RecorderTest, TheOutcomeArrivesAfterStopHasReturned) {
+  startPlan({.nframes = 30});
+  recorder->stop();  // one frame: too short
+  EXPECT_TRUE(delegate.outcomes.empty());
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].kind, RecordingOutcome::Kind::tooShort);
+}
+
+// Ticks come late by a varying amount, as on a busy machine; every frame is
+// still taken on the tick of its deadline, so a long capture does not drift.
+TEST_F(RecorderTest, FramesFollowTheirDeadlinesHoweverLateTheTicksCome) {
+  struct Case {
+    CapturePlan plan;
+    std::chrono::milliseconds period;
+  };
+  const Case cases[] = {
+      {{.nframes = 600, .delay = 0}, std::chrono::milliseconds(500)},
+      {{.nframes = 100, .delay = 0, .longExposureTime = 2}, std::chrono::milliseconds(1500)},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    sink->appendedIndexes.clear();
+    recorder->configure(c.plan);
+    const auto started = now;
+    recorder->start();
+    std::vector<std::chrono::steady_clock::time_point> taken;
+    const std::size_t takenAtStart = sink->appendedIndexes.size();
+    std::size_t appended = takenAtStart;
+    for (int i = 0; recorder->isRecording() && i < 100000; ++i) {
+      tick(std::chrono::milliseconds((i * 37) % 45));  // 0 to 44 ms late
+      if (sink->appendedIndexes.size() > appended) {
+        appended = sink->appendedIndexes.size();
+        taken.push_back(now);
+      }
+    }
+    ASSERT_EQ(sink->appendedIndexes.size(), static_cast<std::size_t>(c.plan.nframes));
+    const auto window = c.plan.longExposureTime == 0 ? std::chrono::milliseconds(0) : std::chrono::milliseconds(1000);
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      const std::size_t frame = takenAtStart + k;
+      const auto due = started + static_cast<std::int64_t>(frame) * c.period + window;
+      ASSERT_GE(taken[k] + std::chrono::milliseconds(50), due) << "frame " << frame;
+      ASSERT_LT(taken[k], due + std::chrono::milliseconds(150)) << "frame " << frame << " drifted";
+    }
+  }
 }
 
 TEST_F(RecorderTest, ANewRecordingDoesNotWaitForThePreviousMovieToBeStored) {

@@ -1,0 +1,69 @@
+#include "app/camera/engine/CaptureEngine.h"
+
+#include "app/recording/TimeLapseManager.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace tempello {
+
+CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDelegate& delegate, ShutterView& view)
+    : services_(std::move(services)),
+      delegate_(delegate),
+      manager_(services_.kernelLibrary),
+      longExposure_(manager_,
+                    [this] {
+                      return services_.captureSpeed ? services_.captureSpeed()
+                                                    : services_.defaults.integerForKey(UserDefaults::kThreshold);
+                    }),
+      recorder_(std::make_unique<TimeLapseManager>(services_.library, services_.defaults, services_.documents)),
+      shutter_(recorder_, longExposure_, view),
+      pipeline_(longExposure_, [this](imaging::Image image) { recorder_.setCurrentImage(std::move(image)); }),
+      session_(std::make_unique<BackCameraSession>(services_.camera)) {
+  session_->setFrameHandler([this](imaging::PixelBufferPtr frame) { pipeline_.captureOutput(frame); });
+}
+
+CaptureEngine::~CaptureEngine() {
+  session_.reset();  // no frame reaches the pipeline from here on
+  recorder_.setDelegate(nullptr);
+}
+
+void CaptureEngine::start() {
+  manager_.prepare();
+  recorder_.setRenderContext(&ciContext_);
+  recorder_.setVideoFormat(session_->videoFormatSelected());
+  recorder_.setDelegate(this);
+  session_->startSession();
+}
+
+void CaptureEngine::setLens(ActiveBackCamera lens) { session_->switchToCamera(static_cast<int>(caseIndex(lens))); }
+
+bool CaptureEngine::setVideoFormat(VideoFormaSelected format) {
+  if (isCapturing()) return false;
+  if (!session_->isReady()) session_->waitUntilConfigured();
+  if (format != session_->videoFormatSelected()) {
+    session_->beginFormatToggle();
+    session_->finishFormatToggle();
+  }
+  recorder_.setVideoFormat(format);
+  return true;
+}
+
+void CaptureEngine::recordingDidStart() { delegate_.recordingDidStart(); }
+
+void CaptureEngine::recordingDidStop() {
+  longExposure_.setSlowShutterActive(false);
+  shutter_.recordingDidStop();
+  delegate_.recordingDidStop();
+}
+
+void CaptureEngine::recordingProgress(std::int64_t count, std::int64_t total) {
+  delegate_.recordingProgress(count, total);
+}
+
+void CaptureEngine::setSlowShutterActive(bool active) {
+  longExposure_.setSlowShutterActive(active);
+  delegate_.setSlowShutterActive(active);
+}
+
+void CaptureEngine::recordingDidFinish(const RecordingOutcome& outcome) { delegate_.recordingDidFinish(outcome); }
+
+}  // namespace tempello

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/camera/engine/BackCameraSession.h"
+#include "app/camera/engine/FramePipeline.h"
+#include "app/camera/engine/ShutterControl.h"
+#include "app/recording/HVMetalManager.h"
+#include "app/recording/LongExposureStep.h"
+#include "app/recording/TimeLapseRecorder.h"
+#include "platform/imaging/RenderContext.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tempello {
+
+class UserDefaults;
+namespace photos {
+class PhotoLibrary;
+}
+
+// What the capture engine works with.
+struct CaptureEngineServices {
+  std::vector<capture::CaptureDevice*> camera;  // must outlive the engine
+  photos::PhotoLibrary& library;
+  UserDefaults& defaults;
+  std::filesystem::path documents;  // where movies are written before they are stored
+  std::filesystem::path kernelLibrary = compute::bundledResource("HVLib", "so");
+  // The motion-blur speed (0 to 3), asked for every stacked frame; none: the
+  // saved preference.
+  std::function<int()> captureSpeed;
+};
+
+// The capture engine behind both front ends, the camera screen and the command
+// line: the back camera session, the frame pipeline, long-exposure stacking,
+// the recorder with its movie writer and the shutter with its self-timer,
+// wired together once. A front end shows what the engine tells its
+// RecordingStatusDelegate and ShutterView, and drives it through the setters
+// and the shutter below. Main thread, like the recorder.
+class CaptureEngine : private RecordingStatusDelegate {
+ public:
+  // `delegate` and `view` must outlive the engine.
+  CaptureEngine(CaptureEngineServices services, RecordingStatusDelegate& delegate, ShutterView& view);
+  ~CaptureEngine() override;
+  CaptureEngine(const CaptureEngine&) = delete;
+  CaptureEngine& operator=(const CaptureEngine&) = delete;
+
+  // Before start(): where the pipeline shows each frame (frame queue).
+  void setPreview(PreviewSink* preview) { pipeline_.setPreview(preview); }
+  // Loads the stacking kernels, prepares the first movie and queues the
+  // session's start on the session queue.
+  void start();
+  // Waits until the session work queued so far has run.
+  void waitUntilConfigured() { session_->waitUntilConfigured(); }
+
+  // The shutter press with the plan to record: starts (after the self-timer)
+  // or stops a capture, or cancels the countdown.
+  void didTapShutterTest(const CapturePlan& plan) { shutter_.didTapShutterTest(plan); }
+  void setTimerOption(TimerOptions option) { shutter_.setTimerOption(option); }
+  // Picks the lens, when the device has it.
+  void setLens(ActiveBackCamera lens);
+  // Switches the session and the next movie to the format at once (a front
+  // end that animates the change uses the session's two halves instead).
+  // Refused during a capture: a capture keeps its format.
+  bool setVideoFormat(VideoFormaSelected format);
+
+  BackCameraSession& session() { return *session_; }
+  const BackCameraSession& session() const { return *session_; }
+  TimeLapseRecorder& recorder() { return recorder_; }
+  const TimeLapseRecorder& recorder() const { return recorder_; }
+  ShutterControl& shutter() { return shutter_; }
+  const ShutterControl& shutter() const { return shutter_; }
+  const FramePipeline& pipeline() const { return pipeline_; }
+  LongExposureStep& longExposure() { return longExposure_; }
+  const imaging::RenderContext& renderContext() const { return ciContext_; }
+  // A capture is commanded: counting down or recording.
+  bool isCapturing() const { return shutter_.isRecordingTimeLapse() || recorder_.isRecording(); }
+
+ private:
+  // RecordingStatusDelegate: the engine's own part, then the front end's.
+  void recordingDidStart() override;
+  void recordingDidStop() override;
+  void recordingProgress(std::int64_t count, std::int64_t total) override;
+  void setSlowShutterActive(bool active) override;
+  void recordingDidFinish(const RecordingOutcome& outcome) override;
+
+  CaptureEngineServices services_;
+  RecordingStatusDelegate& delegate_;
+  imaging::RenderContext ciContext_;
+  HVMetalManager manager_;
+  LongExposureStep longExposure_;
+  TimeLapseRecorder recorder_;
+  ShutterControl shutter_;
+  FramePipeline pipeline_;
+  // Last: stopped first, before anything its frames reach goes away.
+  std::unique_ptr<BackCameraSession> session_;
+};
+
+}  // namespace tempello
