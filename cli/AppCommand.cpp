@@ -45,9 +45,7 @@ std::optional<QSize> parseWindowSize(std::string_view text) {
   const auto side = [](std::string_view digits) -> std::optional<int> {
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || digits.front() == '-' || error != std::errc() || end != digits.data() + digits.size()) {
-      return std::nullopt;
-    }
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     if (value < kSmallestWindowSide || value > kLargestWindowSide) return std::nullopt;
     return value;
   };
