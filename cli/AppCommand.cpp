@@ -7,19 +7,23 @@
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QApplication>
+#include <QSize>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace tempello::cli {
 
 const char* const kAppUsage =
-    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE]\n"
+    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--window WxH]\n"
     "\n"
     "Opens the camera screen.\n"
     "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
     "                    sim:FILE: the simulated camera replaying a video file as its scene\n"
     "  --screenshot FILE without a display: write a PNG picture of the camera screen once the\n"
-    "                    live preview runs, then end\n";
+    "                    live preview runs, then end\n"
+    "  --window WxH      the window's size in points, each side 320 to 2560 (default 393x852)\n";
 
 namespace {
 
@@ -27,10 +31,31 @@ namespace {
 // resolution with the whole pipeline running.
 constexpr double kCameraFramesPerSecond = 10;
 
+constexpr int kSmallestWindowSide = 320;
+constexpr int kLargestWindowSide = 2560;
+
 struct AppArguments {
   CameraChoice camera;
   std::optional<std::filesystem::path> screenshot;
+  QSize window = CameraAppOptions{}.window;
 };
+
+// "WIDTHxHEIGHT", each a whole number of points within the window's limits.
+std::optional<QSize> parseWindowSize(std::string_view text) {
+  const auto side = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (value < kSmallestWindowSide || value > kLargestWindowSide) return std::nullopt;
+    return value;
+  };
+  const auto times = text.find('x');
+  if (times == std::string_view::npos) return std::nullopt;
+  const auto width = side(text.substr(0, times));
+  const auto height = side(text.substr(times + 1));
+  if (!width || !height) return std::nullopt;
+  return QSize(*width, *height);
+}
 
 std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
   const std::map<std::string, FlagSetter<AppArguments>> setters{
@@ -39,6 +64,16 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
        [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--screenshot needs the path of the picture to write";
          app.screenshot = value;
+         return std::nullopt;
+       }},
+      {"--window",
+       [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
+         const auto size = parseWindowSize(value);
+         if (!size) {
+           return "--window takes WIDTHxHEIGHT in points, each from " + std::to_string(kSmallestWindowSide) + " to " +
+                  std::to_string(kLargestWindowSide) + " (for example 393x852), not '" + value + "'";
+         }
+         app.window = *size;
          return std::nullopt;
        }},
   };
@@ -67,7 +102,7 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   }
   const auto camera = std::move(std::get<0>(opened));
   storeInterruptedCaptures(photos::PhotoLibrary::shared());
-  return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot});
+  return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot, .window = app.window});
 }
 
 }  // namespace tempello::cli

@@ -1,7 +1,10 @@
 #include "app/camera/CameraScreenLayout.h"
 
+#include "app/controls/HVBottomBar.h"
 #include "app/controls/ScreenMetrics.h"
 #include "app/model/Palette.h"
+
+#include <algorithm>
 
 namespace tempello {
 
@@ -22,31 +25,41 @@ CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFo
                                           LayoutStage stage) {
   const double width = screen.width();
   const bool cine4k = format == VideoFormaSelected::cine4k;
-  const bool small = isSmallScreen(screen);
   const bool atLoad = stage == LayoutStage::atLoad;
   CameraScreenGeometry geometry;
+  geometry.shortSide = screenShortSide(screen);
+  geometry.smallScreen = isSmallScreen(screen);
 
   geometry.topBar = QRectF(0, safeTop, width, kTopBarHeight);
 
-  const double previewHeight = width * (cine4k ? 16.0 / 9.0 : 4.0 / 3.0);
-  const bool previewAtSafeTop = cine4k || (atLoad && small);
-  const double previewTop = previewAtSafeTop ? safeTop : geometry.topBar.bottom();
-  geometry.preview = QRectF(0, previewTop, width, previewHeight);
-
   // The menu bar lies over the preview's bottom edge when the preview reaches
   // down that far, and under the preview otherwise.
-  const bool menuOverPreview = atLoad ? (small || cine4k) : cine4k;
+  const bool menuOverPreview = atLoad ? (geometry.smallScreen || cine4k) : cine4k;
+  const double bottomInset = (!atLoad && cine4k) ? 16 : 24;
+  const bool previewAtSafeTop = cine4k || (atLoad && geometry.smallScreen);
+  const double previewTop = previewAtSafeTop ? safeTop : geometry.topBar.bottom();
+
+  // Portrait, as wide as the screen, unless the bars under it would not fit.
+  const double aspect = cine4k ? 16.0 / 9.0 : 4.0 / 3.0;
+  const double spaceUnder = (menuOverPreview ? 0 : kMenuBarHeight) + HVBottomBar::minimumHeight() + bottomInset;
+  const double roomForPreview = std::max(0.0, screen.height() - previewTop - spaceUnder);
+  const bool givesWay = width * aspect > roomForPreview;
+  const double previewHeight = givesWay ? roomForPreview : width * aspect;
+  const double previewWidth = givesWay ? previewHeight / aspect : width;
+  geometry.preview = QRectF((width - previewWidth) / 2, previewTop, previewWidth, previewHeight);
+
   const double menuTop = menuOverPreview ? geometry.preview.bottom() - kMenuBarHeight : geometry.preview.bottom();
   geometry.menuBar = QRectF(0, menuTop, width, kMenuBarHeight);
 
-  const double bottomInset = (!atLoad && cine4k) ? 16 : 24;
   const double bottomBarTop = geometry.menuBar.bottom();
   geometry.bottomBar = QRectF(0, bottomBarTop, width, std::max(0.0, screen.height() - bottomInset - bottomBarTop));
 
-  // After a change to cine 4K the toggles sit above the scroll wheel, which
-  // hides behind the menu bar until it is raised.
+  // After a change to cine 4K, and whenever the bottom bar has no room to spare,
+  // the toggles sit above the scroll wheel, which hides behind the menu bar
+  // until it is raised.
   const double wheelTop = geometry.menuBar.bottom() - HVDimensions::barHeight;
-  const double stackTop = (!atLoad && cine4k) ? wheelTop - 10 - kStackViewSize.height() : geometry.menuBar.bottom() + 10;
+  const bool stackOverPreview = (!atLoad && cine4k) || givesWay;
+  const double stackTop = stackOverPreview ? wheelTop - 10 - kStackViewSize.height() : geometry.menuBar.bottom() + 10;
   geometry.stackView = QRectF((width - kStackViewSize.width()) / 2, stackTop, kStackViewSize.width(),
                               kStackViewSize.height());
 

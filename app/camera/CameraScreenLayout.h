@@ -12,7 +12,8 @@ namespace tempello {
 // the top bar, while after a change the 4:3 preview always starts under it.
 enum class LayoutStage { atLoad, afterFormatToggle };
 
-// Where the camera screen's views go, in points, origin top-left.
+// Where the camera screen's views go, in points, origin top-left, and the
+// screen measures the bars are sized by.
 struct CameraScreenGeometry {
   QRectF topBar;
   QRectF preview;
@@ -20,10 +21,15 @@ struct CameraScreenGeometry {
   QRectF bottomBar;
   QRectF stackView;   // the overlay toggles
   QRectF delayView;   // the self-timer's countdown
+  double shortSide = 0;      // screenShortSide of the screen
+  bool smallScreen = false;  // isSmallScreen of the screen
 };
 
-// The layout of a screen of `screen` points whose safe area starts `safeTop`
-// points down, for the video format and stage.
+// The layout of a screen (the window) of `screen` points whose safe area starts
+// `safeTop` points down, for the video format and stage. The portrait preview
+// spans the screen's width, unless that would leave the bottom bar shorter than
+// its minimum height: then the preview gives way, keeping its aspect, and is
+// centred horizontally, and the overlay toggles move up over its bottom.
 CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFormaSelected format,
                                           LayoutStage stage);
 

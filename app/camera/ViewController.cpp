@@ -8,7 +8,6 @@
 #include "app/controls/HVMenuBar.h"
 #include "app/controls/HVStackView.h"
 #include "app/controls/HVTopBar.h"
-#include "app/controls/ScreenMetrics.h"
 #include "app/model/Palette.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/base/Log.h"
@@ -86,14 +85,14 @@ CameraScreenGeometry ViewController::geometry() const {
 }
 
 void ViewController::buildViews() {
-  const bool small = isSmallScreen(services_.screen);
-  const double shortSide = screenShortSide(services_.screen);
+  // Sized for the window as it is now; each layout sizes them again.
+  const CameraScreenGeometry sized = geometry();
 
   metalView_ = new HVMetalView;
   topBar_ = new HVTopBar;
   menuBar_ = new HVMenuBar;
-  bottomBar_ = new HVBottomBar(shortSide, small);
-  stackView_ = new HVStackView(small);
+  bottomBar_ = new HVBottomBar(sized.shortSide, sized.smallScreen);
+  stackView_ = new HVStackView(sized.smallScreen);
   delayView_ = new HVDelayView;
   // The preview lies under the bars; the countdown over everything.
   for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{metalView_, topBar_, menuBar_, bottomBar_, stackView_}) {
@@ -136,6 +135,8 @@ void ViewController::closeEvent(QCloseEvent* event) {
 }
 
 void ViewController::layOut(const CameraScreenGeometry& geometry) {
+  bottomBar_->setScreen(geometry.shortSide, geometry.smallScreen);
+  stackView_->setSmallScreen(geometry.smallScreen);
   topBar_->setGeometry(geometry.topBar);
   metalView_->setGeometry(geometry.preview);
   menuBar_->setGeometry(geometry.menuBar);

@@ -36,9 +36,6 @@ struct CameraServices {
   system::IdleInhibitor& idle;
   std::filesystem::path documents;  // where movies are written before they are stored
   std::filesystem::path kernelLibrary = compute::bundledResource("HVLib", "so");
-  // The screen the camera screen fills, in points: the bars' sizes and which
-  // controls a small screen leaves out follow from it.
-  QSizeF screen{393, 852};
 };
 
 // The camera screen: the live preview framed by the top bar, the menu bar of
@@ -74,7 +71,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   const FramePipeline& pipeline() const { return engine_.pipeline(); }
   const ShutterControl& shutter() const { return engine_.shutter(); }
   bool isGridVisible() const { return isGridVisible_; }
-  // Where the views go for the window's current size.
+  // Where the views go for the window's current size. The window is the
+  // screen: the bars' sizes and which controls a small screen hides follow it.
   CameraScreenGeometry geometry() const;
 
  protected:

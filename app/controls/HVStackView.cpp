@@ -13,15 +13,19 @@ HVButton* makeToggle(const char* normal, const char* selected, QGraphicsItem* ro
 
 }  // namespace
 
-HVStackView::HVStackView(bool isSmallScreen, QGraphicsItem* parent) : QGraphicsWidget(parent) {
+HVStackView::HVStackView(bool isSmallScreen, QGraphicsItem* parent)
+    : QGraphicsWidget(parent),
+      fpButton_(makeToggle("fpeaking", "fpeaking_selected", this)),
+      histoButton_(makeToggle("histogram", "histogram_selected", this)),
+      zsButton_(makeToggle("zebra", "zebra_selected", this)) {
   setPreferredSize(200, 50);
-  if (!isSmallScreen) {
-    fpButton_ = makeToggle("fpeaking", "fpeaking_selected", this);
-    histoButton_ = makeToggle("histogram", "histogram_selected", this);
-    zsButton_ = makeToggle("zebra", "zebra_selected", this);
-  }
+  setSmallScreen(isSmallScreen);
   resize(preferredSize());
   layOut();
+}
+
+void HVStackView::setSmallScreen(bool isSmallScreen) {
+  for (HVButton* toggle : {fpButton_, histoButton_, zsButton_}) toggle->setVisible(!isSmallScreen);
 }
 
 void HVStackView::resizeEvent(QGraphicsSceneResizeEvent* event) {
@@ -31,7 +35,6 @@ void HVStackView::resizeEvent(QGraphicsSceneResizeEvent* event) {
 
 // Square toggles as tall as the row (at most as wide as a third of it), centred vertically.
 void HVStackView::layOut() {
-  if (!fpButton_) return;
   const QRectF row = rect();
   const qreal side = std::min(row.height(), row.width() / 3);
   const qreal top = row.center().y() - side / 2;

@@ -8,10 +8,13 @@
 namespace tempello {
 
 // The row of overlay toggles: focus peaking at the leading edge, the histogram in the middle,
-// highlight stripes at the trailing edge. Small screens get no toggles (the accessors give nullptr).
+// highlight stripes at the trailing edge. Small screens hide the toggles.
 class HVStackView : public QGraphicsWidget {
  public:
   explicit HVStackView(bool isSmallScreen, QGraphicsItem* parent = nullptr);
+
+  // The screen changed size: shows the toggles, or hides them on a small screen.
+  void setSmallScreen(bool isSmallScreen);
 
   HVButton* fpButton() const { return fpButton_; }
   HVButton* histoButton() const { return histoButton_; }
@@ -26,9 +29,9 @@ class HVStackView : public QGraphicsWidget {
   void layOut();
 
   // Children of this item; the scene graph owns them.
-  HVButton* fpButton_ = nullptr;
-  HVButton* histoButton_ = nullptr;
-  HVButton* zsButton_ = nullptr;
+  HVButton* fpButton_;
+  HVButton* histoButton_;
+  HVButton* zsButton_;
 };
 
 }  // namespace tempello

@@ -54,7 +54,7 @@ int runCameraApp(const CameraAppOptions& options) {
       .idle = system::IdleInhibitor::shared(),
       .documents = paths::documents(),
   });
-  camera.resize(393, 852);
+  camera.resize(options.window);
   camera.show();
   if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
   return QApplication::exec();

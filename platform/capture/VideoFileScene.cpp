@@ -2,14 +2,53 @@
 
 #include "platform/media/FfmpegHandles.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tempello::capture {
+
+namespace {
+
+// Marks on `picture` the centred part that has the aspect of a `width` × `height`
+// frame, so that scaling that part fills the frame without stretching. Pixels
+// that are not square (the file's sample aspect) count at their shown width. The
+// left and top edges stay on the chroma grid so the colour planes are cut where
+// the brightness plane is.
+void markCentredCrop(AVFrame& picture, int width, int height) {
+  const AVRational sampleAspect = picture.sample_aspect_ratio;
+  const double pixelWidth = sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 1.0;
+  const double shownAspect = picture.width * pixelWidth / picture.height;
+  const double frameAspect = static_cast<double>(width) / height;
+  int keptWidth = picture.width;
+  int keptHeight = picture.height;
+  if (shownAspect > frameAspect) {
+    keptWidth = std::clamp(static_cast<int>(std::lround(picture.height * frameAspect / pixelWidth)), 1, picture.width);
+  } else {
+    keptHeight = std::clamp(static_cast<int>(std::lround(picture.width * pixelWidth / frameAspect)), 1, picture.height);
+  }
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
+  const int alignX = format != nullptr ? 1 << format->log2_chroma_w : 1;
+  const int alignY = format != nullptr ? 1 << format->log2_chroma_h : 1;
+  const int left = (picture.width - keptWidth) / 2 / alignX * alignX;
+  const int top = (picture.height - keptHeight) / 2 / alignY * alignY;
+  picture.crop_left = static_cast<std::size_t>(left);
+  picture.crop_right = static_cast<std::size_t>(picture.width - keptWidth - left);
+  picture.crop_top = static_cast<std::size_t>(top);
+  picture.crop_bottom = static_cast<std::size_t>(picture.height - keptHeight - top);
+}
+
+}  // namespace
 
 struct VideoFileScene::Decoder {
   media::InputFormat format;
   media::CodecContext codec;
   media::Frame frame{av_frame_alloc()};
+  media::Frame cropped{av_frame_alloc()};  // a view of `frame`'s centred part
   media::Packet packet{av_packet_alloc()};
   media::Scaler scaler;
   int stream = -1;
@@ -67,7 +106,11 @@ bool VideoFileScene::render(double seconds, imaging::PixelBuffer& frame) {
     if (!d.decodeNext()) return false;
     d.shownUntil += d.frameSeconds;
   }
-  const AVFrame* source = d.frame.get();
+  av_frame_unref(d.cropped.get());
+  if (av_frame_ref(d.cropped.get(), d.frame.get()) < 0) return false;
+  AVFrame* source = d.cropped.get();
+  markCentredCrop(*source, frame.width(), frame.height());
+  if (av_frame_apply_cropping(source, AV_FRAME_CROP_UNALIGNED) < 0) return false;
   d.scaler.reset(sws_getCachedContext(d.scaler.release(), source->width, source->height,
                                       static_cast<AVPixelFormat>(source->format), frame.width(), frame.height(),
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));

@@ -9,7 +9,8 @@
 namespace tempello::capture {
 
 // Replays a video file as the scene, looping at its end. Frames are taken in
-// order at the file's own pace and stretched to the camera's frame.
+// order at the file's own pace; each is scaled to fill the camera's frame and
+// its centre kept, cutting off what sticks out (never stretched).
 class VideoFileScene final : public Scene {
  public:
   // Throws std::runtime_error with a message for the user when the file cannot

@@ -1,6 +1,11 @@
 #include "app/camera/CameraScreenLayout.h"
 
+#include "app/controls/HVBottomBar.h"
+
+#include <QGraphicsScene>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tempello {
 namespace {
@@ -65,6 +70,97 @@ TEST(CameraScreenLayout, TheSafeAreaMovesTheTopBarAndEverythingHangingFromIt) {
   const CameraScreenGeometry cine =
       cameraScreenGeometry({430, 932}, 47, VideoFormaSelected::cine4k, LayoutStage::afterFormatToggle);
   EXPECT_DOUBLE_EQ(cine.preview.top(), 47);
+}
+
+// Windows from the smallest phone to a large monitor, portrait and landscape.
+const QSizeF kWindows[] = {{320, 480}, {375, 667}, {393, 852}, {414, 736}, {430, 932}, {480, 320},
+                           {768, 1024}, {800, 800}, {1024, 768}, {1280, 800}, {1920, 1080}, {2560, 1440},
+                           {1440, 2560}, {2560, 320}, {320, 2560}};
+
+std::string describe(QSizeF window, VideoFormaSelected format, LayoutStage stage) {
+  return std::to_string(static_cast<int>(window.width())) + "x" + std::to_string(static_cast<int>(window.height())) +
+         (format == VideoFormaSelected::cine4k ? " cine 4K" : " full resolution") +
+         (stage == LayoutStage::atLoad ? " at load" : " after a toggle");
+}
+
+// Every window, both formats, both stages: the views stay inside the window, the
+// preview keeps its portrait aspect, centred, never under the bottom bar, and the
+// bottom bar holds a shutter that is still a comfortable tap.
+TEST(CameraScreenLayout, EveryWindowFitsTheBarsAroundAPreviewOfTheFormatsAspect) {
+  QGraphicsScene scene;
+  for (const QSizeF window : kWindows) {
+    for (const auto format : {VideoFormaSelected::fullRes, VideoFormaSelected::cine4k}) {
+      for (const auto stage : {LayoutStage::atLoad, LayoutStage::afterFormatToggle}) {
+        SCOPED_TRACE(describe(window, format, stage));
+        const CameraScreenGeometry g = cameraScreenGeometry(window, 0, format, stage);
+        const QRectF screen(QPointF(0, 0), window);
+        for (const QRectF& view : {g.topBar, g.preview, g.menuBar, g.bottomBar, g.stackView, g.delayView}) {
+          EXPECT_TRUE(screen.contains(view)) << view.x() << "," << view.y() << " " << view.width() << "x"
+                                             << view.height();
+        }
+        const double aspect = format == VideoFormaSelected::cine4k ? 16.0 / 9.0 : 4.0 / 3.0;
+        EXPECT_NEAR(g.preview.height() / g.preview.width(), aspect, 1e-9);
+        EXPECT_DOUBLE_EQ(g.preview.center().x(), window.width() / 2);
+        EXPECT_GE(g.bottomBar.top(), g.preview.bottom());
+        EXPECT_DOUBLE_EQ(g.bottomBar.top(), g.menuBar.bottom());
+        EXPECT_GE(g.bottomBar.height(), HVBottomBar::minimumHeight());
+        EXPECT_EQ(g.delayView.center(), g.preview.center());
+        if (g.preview.width() < window.width()) {
+          // A preview that gave way leaves the bottom bar exactly its minimum, and the
+          // toggles move up over the preview's bottom, clear of the bars.
+          EXPECT_DOUBLE_EQ(g.bottomBar.height(), HVBottomBar::minimumHeight());
+          EXPECT_GE(g.stackView.top(), g.preview.top());
+          EXPECT_LE(g.stackView.bottom(), g.menuBar.top());
+        }
+
+        // The bar sized for this window, placed where the layout puts it.
+        auto* bar = new HVBottomBar(g.shortSide, g.smallScreen);
+        scene.addItem(bar);
+        bar->setGeometry(g.bottomBar);
+        const QRectF shutter = bar->mapRectToScene(bar->shutterButton()->geometry());
+        EXPECT_TRUE(g.bottomBar.contains(shutter));
+        EXPECT_GE(shutter.height(), 44);
+        QRectF previous;
+        for (const QGraphicsWidget* part : {static_cast<QGraphicsWidget*>(bar->thumbnail()),
+                                            static_cast<QGraphicsWidget*>(bar->resolutionButton()),
+                                            static_cast<QGraphicsWidget*>(bar->shutterButton()),
+                                            static_cast<QGraphicsWidget*>(bar->timeLapseButton()),
+                                            static_cast<QGraphicsWidget*>(bar->switchCameraButtton())}) {
+          if (!part->isVisible()) continue;
+          const QRectF placed = bar->mapRectToScene(part->geometry());
+          EXPECT_TRUE(g.bottomBar.contains(placed));
+          EXPECT_LE(previous.right(), placed.left()) << "parts overlap";  // from leading to trailing
+          previous = placed;
+        }
+        delete bar;
+      }
+    }
+  }
+}
+
+// A window that is not tall enough for a preview as wide as itself: the preview
+// shrinks just enough for the bars under it and sits in the middle.
+TEST(CameraScreenLayout, ALandscapeWindowCentresANarrowerPreview) {
+  const CameraScreenGeometry g =
+      cameraScreenGeometry({1280, 800}, 0, VideoFormaSelected::fullRes, LayoutStage::atLoad);
+  // Under the top bar; under it the menu bar, the bottom bar's minimum and the 24-point inset.
+  const double height = 800 - 40 - 50 - HVBottomBar::minimumHeight() - 24;
+  EXPECT_EQ(g.preview, QRectF((1280 - height * 3 / 4) / 2, 40, height * 3 / 4, height));
+  EXPECT_EQ(g.topBar, QRectF(0, 0, 1280, 40));
+  EXPECT_EQ(g.menuBar, QRectF(0, 40 + height, 1280, 50));
+  EXPECT_EQ(g.bottomBar, QRectF(0, 90 + height, 1280, HVBottomBar::minimumHeight()));
+  EXPECT_DOUBLE_EQ(g.shortSide, 800);
+  EXPECT_FALSE(g.smallScreen);
+
+  // A small landscape window (its longer side at most 736 points) starts the preview
+  // at the top, behind the top bar, with the menu bar over its bottom.
+  const CameraScreenGeometry small =
+      cameraScreenGeometry({480, 320}, 0, VideoFormaSelected::fullRes, LayoutStage::atLoad);
+  EXPECT_TRUE(small.smallScreen);
+  EXPECT_DOUBLE_EQ(small.shortSide, 320);
+  EXPECT_DOUBLE_EQ(small.preview.top(), 0);
+  EXPECT_DOUBLE_EQ(small.preview.height(), 320 - HVBottomBar::minimumHeight() - 24);
+  EXPECT_DOUBLE_EQ(small.menuBar.bottom(), small.preview.bottom());
 }
 
 }  // namespace

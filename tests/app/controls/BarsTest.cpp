@@ -77,13 +77,12 @@ TEST_F(Bars, BottomBarPlacesItsPartsForTheScreen) {
     EXPECT_EQ(bar->shutterButton()->normalImage(), "shutter_normal");
     EXPECT_EQ(bar->shutterButton()->selectedImage(), "shutter_selected");
 
-    ASSERT_EQ(bar->resolutionButton() != nullptr, c.hasLensSwitchAndResolution);
-    if (const HVButton* resolution = bar->resolutionButton()) {
-      EXPECT_EQ(resolution->geometry().center(), bar->leftGuide().center());
-      EXPECT_DOUBLE_EQ(resolution->geometry().center().y(), middle);
-      EXPECT_EQ(resolution->normalImage(), "RESOLUTION=Max");
-      EXPECT_EQ(resolution->selectedImage(), "RESOLUTION=4K");
-    }
+    const HVButton* resolution = bar->resolutionButton();
+    EXPECT_EQ(resolution->isVisible(), c.hasLensSwitchAndResolution);
+    EXPECT_EQ(resolution->geometry().center(), bar->leftGuide().center());
+    EXPECT_DOUBLE_EQ(resolution->geometry().center().y(), middle);
+    EXPECT_EQ(resolution->normalImage(), "RESOLUTION=Max");
+    EXPECT_EQ(resolution->selectedImage(), "RESOLUTION=4K");
 
     // A new size moves everything along.
     bar->resize(width, 200);
@@ -91,6 +90,43 @@ TEST_F(Bars, BottomBarPlacesItsPartsForTheScreen) {
     EXPECT_DOUBLE_EQ(bar->thumbnail()->geometry().center().y(), bar->shutterButton()->geometry().center().y());
     delete bar;
   }
+}
+
+TEST_F(Bars, BottomBarFollowsTheScreenItIsToldOf) {
+  auto* bar = add(new HVBottomBar(screenShortSide({375, 667}), isSmallScreen({375, 667})));
+  bar->setGeometry(0, 0, 800, 120);
+  EXPECT_FALSE(bar->resolutionButton()->isVisible());
+  EXPECT_FALSE(bar->switchCameraButtton()->isVisible());
+
+  // Now an 800 × 800 window: not small, its parts drawn for an 800-point short side.
+  bar->setScreen(screenShortSide({800, 800}), isSmallScreen({800, 800}));
+  EXPECT_TRUE(bar->resolutionButton()->isVisible());
+  EXPECT_TRUE(bar->switchCameraButtton()->isVisible());
+  bar->resize(800, 400);
+  EXPECT_DOUBLE_EQ(bar->shutterButton()->geometry().width(), 70 * 800 / 393.0);
+  EXPECT_DOUBLE_EQ(bar->thumbnail()->geometry().width(), 50 * 800 / 393.0);
+  EXPECT_DOUBLE_EQ(bar->shutterButton()->geometry().bottom(), 380);
+  EXPECT_DOUBLE_EQ(bar->timeLapseButton()->geometry().center().x(), bar->rightGuide().center().x());
+}
+
+TEST_F(Bars, AShortBottomBarFitsItsPartsToItsHeight) {
+  auto* bar = add(new HVBottomBar(800, false));
+  bar->setGeometry(0, 0, 800, HVBottomBar::minimumHeight());
+  const QRectF inside = bar->rect();
+  const QRectF shutter = bar->shutterButton()->geometry();
+  EXPECT_DOUBLE_EQ(shutter.height(), 44);  // still a comfortable tap
+  EXPECT_DOUBLE_EQ(shutter.center().y(), inside.center().y());
+  for (const QGraphicsWidget* part : std::initializer_list<const QGraphicsWidget*>{
+           bar->thumbnail(), bar->shutterButton(), bar->timeLapseButton(), bar->switchCameraButtton(),
+           bar->resolutionButton()}) {
+    EXPECT_TRUE(inside.contains(part->geometry()));
+    EXPECT_DOUBLE_EQ(part->geometry().center().y(), shutter.center().y());
+  }
+
+  // Taller: the shutter grows to its drawn size, then keeps 20 points under it.
+  bar->resize(800, 300);
+  EXPECT_DOUBLE_EQ(bar->shutterButton()->geometry().height(), 70 * 800 / 393.0);
+  EXPECT_DOUBLE_EQ(bar->shutterButton()->geometry().bottom(), 280);
 }
 
 TEST_F(Bars, TopBarStartsWithItsFourToolsOffInEqualWidths) {
@@ -176,15 +212,17 @@ TEST_F(Bars, SettingCellKeepsItsTextCentred) {
   EXPECT_GT(cell->nameLabel()->font().pixelSize(), cell->valueLabel()->font().pixelSize());
 }
 
-TEST_F(Bars, StackViewHoldsTheOverlayTogglesOnlyOnLargerScreens) {
-  const HVStackView small(true);
-  EXPECT_EQ(small.fpButton(), nullptr);
-  EXPECT_EQ(small.histoButton(), nullptr);
-  EXPECT_EQ(small.zsButton(), nullptr);
-  EXPECT_TRUE(small.childItems().isEmpty());
-
-  auto* row = add(new HVStackView(false));
+TEST_F(Bars, StackViewShowsTheOverlayTogglesOnlyOnLargerScreens) {
+  auto* row = add(new HVStackView(true));
   row->setGeometry(0, 0, 200, 50);
+  for (const HVButton* toggle : {row->fpButton(), row->histoButton(), row->zsButton()}) {
+    EXPECT_FALSE(toggle->isVisible());
+  }
+
+  row->setSmallScreen(false);
+  for (const HVButton* toggle : {row->fpButton(), row->histoButton(), row->zsButton()}) {
+    EXPECT_TRUE(toggle->isVisible());
+  }
   EXPECT_TRUE(row->allViews().isEmpty());
   EXPECT_EQ(row->fpButton()->geometry().left(), 0);
   EXPECT_EQ(row->histoButton()->geometry().center().x(), 100);

@@ -90,6 +90,62 @@ TEST_F(VideoSceneTest, ReplaysTheFileAtItsPaceLoopingAndScaledToTheFrame) {
   EXPECT_TRUE(samePicture(*first, *looped));
 }
 
+// The bright part of a frame: its bounding box and its centre of mass.
+struct BrightShape {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  double centreX = 0, centreY = 0;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+BrightShape brightShape(const PixelBuffer& frame) {
+  BrightShape shape;
+  long count = 0;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      if (brightness(frame, x, y) < 3 * 128) continue;
+      shape.left = std::min(shape.left, x);
+      shape.right = std::max(shape.right, x);
+      shape.top = std::min(shape.top, y);
+      shape.bottom = std::max(shape.bottom, y);
+      shape.centreX += x + 0.5;
+      shape.centreY += y + 0.5;
+      ++count;
+    }
+  }
+  if (count > 0) {
+    shape.centreX /= count;
+    shape.centreY /= count;
+  }
+  return shape;
+}
+
+TEST_F(VideoSceneTest, FillsTheFrameFromTheClipsCentreWithoutStretching) {
+  struct Case {
+    int clipWidth, clipHeight, frameWidth, frameHeight;
+    double scale;  // the clip's scale when it fills the frame
+  };
+  // A disc of radius 12 in the clip's centre, into frames both taller and wider than the clip.
+  const Case cases[] = {
+      {96, 64, 60, 80, 80.0 / 64},    // landscape clip, portrait frame: the sides are cut
+      {96, 64, 160, 80, 160.0 / 96},  // a wider frame: the top and bottom are cut
+      {64, 96, 120, 90, 120.0 / 64},  // portrait clip, landscape frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clipWidth) + "x" + std::to_string(c.clipHeight) + " into " +
+                 std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight));
+    VideoFileScene scene(makeDiscClip(dir, c.clipWidth, c.clipHeight, 12));
+    auto frame = PixelBuffer::create(c.frameWidth, c.frameHeight);
+    ASSERT_TRUE(scene.render(0.0, *frame));
+    const BrightShape disc = brightShape(*frame);
+    ASSERT_GE(disc.right, 0) << "no disc";
+    EXPECT_NEAR(disc.width(), 24 * c.scale, 2);
+    EXPECT_NEAR(disc.height(), 24 * c.scale, 2);
+    EXPECT_NEAR(disc.centreX, c.frameWidth / 2.0, 1);
+    EXPECT_NEAR(disc.centreY, c.frameHeight / 2.0, 1);
+  }
+}
+
 TEST_F(VideoSceneTest, AFileWithoutVideoIsRefusedWithAMessage) {
   const std::filesystem::path text = dir.filePath("notes.txt").toStdString();
   std::ofstream(text) << "not a video";

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/camera/ViewController.h"
+#include "platform/capture/SimulatedCamera.h"
+
+#include <QDBusConnection>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tempello::testing {
+
+// The camera screen over the simulated camera, with its own library and a
+// screen without backlight or desktop services, shown in a 393 × 852 window.
+class CameraScreenFixture : public ::testing::Test {
+ protected:
+  CameraScreenFixture() {
+    const std::filesystem::path root = folder.path().toStdString();
+    library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
+                                          root / "authorization"});
+    library->setAuthorizationPrompt([] { return true; });
+    auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
+    camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
+    screen = std::make_unique<ViewController>(CameraServices{
+        .camera = camera->devices(),
+        .library = *library,
+        .defaults = UserDefaults::standard(),
+        .brightness = brightness,
+        .idle = idle,
+        .documents = root,
+        .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
+    });
+    screen->resize(393, 852);
+    screen->show();
+    screen->session().waitUntilConfigured();
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<photos::PhotoLibrary> library;
+  std::unique_ptr<capture::SimulatedCamera> camera;
+  system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
+                                      system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
+  system::IdleInhibitor idle{system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
+  std::unique_ptr<ViewController> screen;
+};
+
+}  // namespace tempello::testing

@@ -1,0 +1,59 @@
+// `tempello [--window WxH] [--screenshot FILE]`, run as a user runs it.
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tempello::cli {
+namespace {
+
+class AppCommandTest : public ::testing::Test {
+ protected:
+  struct Result {
+    int exitCode;
+    std::string err;
+  };
+
+  Result run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TEMPELLO_HOME", home.path());
+    process.setProcessEnvironment(environment);
+    process.start(TEMPELLO_BIN_DIR "/tempello", arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), process.readAllStandardError().toStdString()};
+  }
+
+  QTemporaryDir home;
+};
+
+TEST_F(AppCommandTest, AWindowSizeOutsideTheLimitsIsRefusedWithStatusTwo) {
+  for (const char* size : {"393", "393x", "x852", "0x852", "319x852", "393x2561", "-393x852", "393x852x2", "wide"}) {
+    const Result result = run({"--window", size, "--screenshot", home.filePath("never.png")});
+    EXPECT_EQ(result.exitCode, 2) << size;
+    EXPECT_NE(result.err.find("--window takes WIDTHxHEIGHT"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: tempello"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(QFile::exists(home.filePath("never.png")));
+}
+
+TEST_F(AppCommandTest, AScreenshotOfALandscapeWindowShowsTheShutterUnderACentredPreview) {
+  const QString file = home.filePath("landscape.png");
+  const Result result = run({"--window", "800x800", "--screenshot", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const QImage picture(file);
+  ASSERT_EQ(picture.size(), QSize(800, 800));
+  const QColor background(26, 26, 29);
+  // The 4:3 preview gives way to the bars: 634 points tall from under the top
+  // bar, 475.5 wide in the middle, the screen's colour on either side of it.
+  EXPECT_EQ(picture.pixelColor(100, 300), background);
+  EXPECT_EQ(picture.pixelColor(700, 300), background);
+  EXPECT_NE(picture.pixelColor(400, 300), background);
+  // The shutter, 44 points across, centred 26 points above the bottom bar's end
+  // (24 points above the window's bottom): white.
+  EXPECT_EQ(picture.pixelColor(400, 750), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace tempello::cli
