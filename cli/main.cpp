@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE]   open the camera screen\n"
+    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--window WxH]   open the camera screen\n"
     "       tempello capture [options]   record a time-lapse headless and store it (see tempello capture --help)\n"
     "       tempello library list        list the stored videos, newest first\n";
 

@@ -33,7 +33,6 @@ TimeLapseManager::~TimeLapseManager() = default;
 
 void TimeLapseManager::setUp(int width, int height) {
   outputMovieURL_ = documents_ / movieFileName(clock_());
-  logLine("Movie file: " + outputMovieURL_.filename().string());
   media::MovieSettings settings;
   settings.width = width;
   settings.height = height;
@@ -55,9 +54,11 @@ imaging::PixelBufferPtr TimeLapseManager::makePixelBuffer(const imaging::Image& 
 
 MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, imaging::PixelBufferPtr buffer) {
   if (writer_ == nullptr) return AppendResult::failed;
-  if (index == 0 && !writer_->startWriting()) {
-    logLine("Could not start the movie: " + writer_->errorMessage());
-    return AppendResult::failed;
+  if (index == 0) {
+    if (!writer_->startWriting()) return AppendResult::failed;
+    // The name actually taken: a suffix when another capture has the same second.
+    outputMovieURL_ = writer_->outputFile();
+    logLine("Movie file: " + outputMovieURL_.filename().string());
   }
   if (writer_->status() == media::WriterStatus::failed) return AppendResult::failed;
   if (!writer_->isReadyForMoreMediaData()) return AppendResult::dropped;

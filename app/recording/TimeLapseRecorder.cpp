@@ -107,7 +107,6 @@ void TimeLapseRecorder::postOutcome(RecordingOutcome outcome) {
 }
 
 void TimeLapseRecorder::deliverOutcome(RecordingOutcome outcome) {
-  if (outcome.kind == RecordingOutcome::Kind::failed) logLine("The movie could not be written: " + outcome.message);
   if (delegate_ != nullptr) delegate_->recordingDidFinish(outcome);
 }
 
@@ -143,7 +142,6 @@ void TimeLapseRecorder::captureFrame() {
   if (appended == MovieSink::AppendResult::failed) {
     // Nothing more can be written: end the recording and say why.
     writeFailure_ = timeLapseManager_->errorMessage();
-    logLine("The movie cannot be written: " + writeFailure_);
     stop();
     return;
   }

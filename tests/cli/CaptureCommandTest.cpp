@@ -2,6 +2,7 @@
 #include "platform/media/MovieProbe.h"
 #include "tests/support/EventLoop.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,26 +122,59 @@ TEST_F(CommandLineTest, CtrlCStopsCleanlyAndKeepsTheFramesSoFar) {
   EXPECT_LT(info->frameCount, 600);
 }
 
-TEST_F(CommandLineTest, AKilledCaptureIsRecoveredAndStoredAtTheNextStart) {
+// An instant at which a capture is killed: the run's extra flags, what it has
+// said on standard error just before, and how many frames it had taken then.
+struct KillInstant {
+  const char* name;
+  QStringList flags;
+  std::string after;
+  int framesTaken;
+};
+
+class KilledCaptureTest : public CommandLineTest, public ::testing::WithParamInterface<KillInstant> {};
+
+// SIGKILL gives no chance to finish anything. Frames reach the disk within a
+// second of being taken, so at the next start every killed capture of 2 or more
+// frames is in the library, dated by its capture, missing at most the frames of
+// its last second (2 at 0.5 s intervals).
+TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
+  const KillInstant& instant = GetParam();
+  const QDateTime launched = QDateTime::currentDateTime().addSecs(-1);
   QProcess process;
-  launch(process, {"capture", "--frames", "600", "--format", "cine4k"});
+  launch(process, QStringList{"capture", "--format", "cine4k"} + instant.flags);
   std::string seen;
-  // Frames reach the disk within two seconds; give them three more.
-  ASSERT_TRUE(waitForError(process, seen, "12/600 frames")) << seen;
-  process.kill();  // SIGKILL: no chance to finish anything
+  ASSERT_TRUE(waitForError(process, seen, instant.after)) << seen;
+  process.kill();
   process.waitForFinished();
   EXPECT_EQ(filesIn(libraryFolder()), 0u);
 
   const Result listing = run({"library", "list"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
-  EXPECT_NE(listing.err.find("Recovered an interrupted capture"), std::string::npos) << listing.err;
-  ASSERT_EQ(filesIn(libraryFolder()), 1u);
+  if (instant.framesTaken < 2) {
+    EXPECT_EQ(filesIn(libraryFolder()), 0u) << listing.err;
+    return;
+  }
+  ASSERT_EQ(filesIn(libraryFolder()), 1u) << listing.err;
   const fs::path recovered = fs::directory_iterator(libraryFolder())->path();
-  EXPECT_NE(listing.out.find(recovered.string()), std::string::npos) << listing.out;
   const auto info = media::probeMovie(recovered);
   ASSERT_TRUE(info);
-  EXPECT_GE(info->frameCount, 4);  // of the 12 taken, all but the last two seconds
+  EXPECT_GE(info->frameCount, instant.framesTaken - 2) << listing.err;
+  // Listed with the capture's date, not the recovery's.
+  const QDateTime listed = QDateTime::fromString(QString::fromStdString(listing.out.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
+  ASSERT_TRUE(listed.isValid()) << listing.out;
+  EXPECT_GE(listed, launched) << listing.out;
+  EXPECT_LE(listed, launched.addSecs(8)) << listing.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Instants, KilledCaptureTest,
+    ::testing::Values(KillInstant{"selfTimer", {"--timer", "3"}, "Starting in 2", 0},
+                      KillInstant{"firstFrame", {"--frames", "600"}, "1/600 frames", 1},
+                      KillInstant{"secondFrame", {"--frames", "600"}, "2/600 frames", 2},
+                      KillInstant{"firstSeconds", {"--frames", "600"}, "5/600 frames", 5},
+                      KillInstant{"middle", {"--frames", "600"}, "14/600 frames", 14},
+                      KillInstant{"finishing", {"--frames", "8"}, "Finishing the movie", 8}),
+    [](const ::testing::TestParamInfo<KillInstant>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineTest, AScreenshotShowsTheCameraScreenWithItsLivePreview) {
   const QString file = home.filePath("camera.png");
