@@ -77,6 +77,13 @@ UniqueFd createExclusive(const fs::path& file) {
   return UniqueFd(fd);
 }
 
+UniqueFd openOrCreate(const fs::path& file) {
+  const int fd = retryingInterrupts(
+      [&] { return systemCalls().open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); });
+  if (fd < 0) throw FileError(errno, "open", file);
+  return UniqueFd(fd);
+}
+
 fs::path numberedName(const fs::path& wanted, int number) {
   if (number == 1) return wanted;
   fs::path name = wanted.stem();
@@ -103,6 +110,16 @@ fs::path linkUnderFreeName(const fs::path& from, const fs::path& wanted) {
 
 fs::path renameUnderFreeName(const fs::path& from, const fs::path& wanted) {
   return publishUnderFreeName(from, wanted, "rename to", systemCalls().renameNoReplace);
+}
+
+fs::path renameAside(const fs::path& file, const std::string& label) {
+  for (int number = 1; number <= kMaxNumberedNames; ++number) {
+    const fs::path aside = file.string() + "." + label + "-" + std::to_string(number);
+    const auto renamed = systemCalls().renameNoReplace;
+    if (retryingInterrupts([&] { return renamed(file.c_str(), aside.c_str()); }) == 0) return aside;
+    if (errno != EEXIST) throw FileError(errno, "set aside", file);
+  }
+  throw FileError(EEXIST, "find a free name to set aside", file);
 }
 
 void writeAll(int fd, const void* data, std::size_t size, const fs::path& file) {

@@ -63,6 +63,10 @@ UniqueFd openForReading(const std::filesystem::path& file);
 // with EEXIST when the name is taken, also when it is a symbolic link.
 UniqueFd createExclusive(const std::filesystem::path& file);
 
+// Opens a file for writing without truncating it, creating it (mode 0644) when
+// missing; a symbolic link is refused (ELOOP).
+UniqueFd openOrCreate(const std::filesystem::path& file);
+
 // `wanted` for number 1, else "name-<number>.ext" beside it.
 std::filesystem::path numberedName(const std::filesystem::path& wanted, int number);
 
@@ -75,6 +79,10 @@ CreatedFile createWithFreeName(const std::filesystem::path& wanted);
 // or by a rename. Answers the name given.
 std::filesystem::path linkUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& wanted);
 std::filesystem::path renameUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& wanted);
+
+// Renames `file` to "<file>.<label>-1", or "-2", ... when that is taken;
+// answers the new name.
+std::filesystem::path renameAside(const std::filesystem::path& file, const std::string& label);
 
 // Writes all of `size` bytes at the file position, or at `offset`.
 void writeAll(int fd, const void* data, std::size_t size, const std::filesystem::path& file);
