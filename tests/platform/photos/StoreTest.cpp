@@ -3,6 +3,7 @@
 #include "platform/photos/PhotoLibrary.h"
 
 #include "tests/platform/photos/LibraryTesting.h"
+#include "tests/platform/photos/TestMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(Spoilers, PhotosStoreFailure,
                            }
                            return "";
                          });
+
+// A movie that tells when it was recorded is dated so, whenever it is stored.
+TEST_F(PhotosStore, TheCreationDateIsTheOneTheMovieTells) {
+  auto library = openLibrary([] { return kSomeMoment; });
+  copyTestMovie(TestMovie::stripesDated, inbox() / "HV_01_01_2001_01_01_01.MOV");
+  struct Case {
+    fs::path source;
+    QDateTime created;
+  };
+  const Case cases[] = {
+      {inbox() / "HV_01_01_2001_01_01_01.MOV", QDateTime::fromMSecsSinceEpoch(kTestMovieCreatedMs, Qt::UTC)},
+      {movieInInbox("HV_09_08_2024_07_06_05-2.MOV"), QDateTime(QDate(2024, 8, 9), QTime(7, 6, 5), Qt::LocalTime)},
+      {movieInInbox("HV_32_08_2024_07_06_05.MOV"), kSomeMoment},  // not a date
+      {movieInInbox("holiday.MOV"), kSomeMoment},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.filename().string());
+    const auto stored = storeAndWait(*library, c.source, true);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->creationDate, c.created);
+    EXPECT_EQ(library->fetchAsset(stored->localIdentifier)->creationDate, c.created);
+  }
+}
 
 class PhotosFetch : public LibraryTest {};
 
