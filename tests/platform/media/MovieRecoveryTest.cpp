@@ -3,6 +3,7 @@
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/ProgressMarker.h"
 #include "tests/platform/media/ExternalTools.h"
 #include "tests/platform/media/RecordingPattern.h"
 #include "tests/platform/media/TestFrames.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace tempello::media {
 namespace {
@@ -237,6 +239,24 @@ TEST_F(MediaRecovery, PlantedLinksAreRefusedAndLeftAlone) {
   ASSERT_EQ(recovered.size(), 1u);
   EXPECT_EQ(recovered[0].file, interrupted);
   EXPECT_EQ(recovered[0].frameCount, 4);
+  EXPECT_EQ(testing::fileBytes(precious), "precious bytes");
+}
+
+TEST_F(MediaRecovery, AMarkerIsNeverWrittenThroughALinkPlantedUnderItsNames) {
+  QTemporaryDir outside;
+  const fs::path precious = fs::path(outside.path().toStdString()) / "precious";
+  std::ofstream(precious) << "precious bytes";
+  const fs::path movie = folder() / "HV_marked.MOV";
+  fs::create_symlink(precious, markerOf(movie));
+  fs::create_symlink(precious, markerOf(movie).string() + "." + std::to_string(::getpid()) + ".new");
+  {
+    ProgressMarker marker = ProgressMarker::create(movie);
+    EXPECT_EQ(fs::symlink_status(markerOf(movie)).type(), fs::file_type::regular);
+    // Held by a live writer: recovery leaves it alone.
+    EXPECT_FALSE(ProgressMarker::claimAbandoned(markerOf(movie)));
+    marker.remove();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(markerOf(movie))));
   EXPECT_EQ(testing::fileBytes(precious), "precious bytes");
 }
 
