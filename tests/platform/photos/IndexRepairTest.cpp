@@ -127,27 +127,6 @@ TEST_F(PhotosIndexRepair, AHealthyIndexIsKeptAsItIs) {
   EXPECT_TRUE(asideNames().empty());
 }
 
-// While it lives, files of this process cannot grow past `bytes`, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(PhotosIndexRepair, ALibraryThatCannotBeReadSaysWhyInsteadOfLookingEmpty) {
   enum class Fault { indexIsAFolder, folderIsAFile, diskFull };
   const std::pair<const char*, Fault> cases[] = {

@@ -100,28 +100,6 @@ TEST_F(PhotosStore, NeedsAccessAuthorisedOrLimited) {
   EXPECT_EQ(library->fetchVideos().count(), 2);
 }
 
-// While it lives, files of this process cannot grow past `bytes`, as on a
-// full disk: writing past it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = SIG_DFL;
-};
-
 // What spoils a store, and how the test brings it about.
 enum class Spoiler { missingFile, notAMovie, indexRefusesTheRow, diskFull };
 
