@@ -1,6 +1,7 @@
 #include "cli/LibraryCommand.h"
 
 #include "cli/StartUp.h"
+#include "platform/base/PrintableText.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,10 @@ namespace {
 const char* const kLibraryUsage =
     "usage: tempello library list\n"
     "\n"
-    "Lists the videos in the video library, newest first: date, duration, favourite, file.\n";
+    "Lists the videos in the video library, newest first: date, duration, favourite, file.\n"
+    "Control characters and bytes that are not UTF-8 in file names are printed as escapes\n"
+    "(\\n, \\xff, ...), so that every video is one line. Exit status 1 when the library\n"
+    "cannot be read.\n";
 
 std::string durationText(double seconds) {
   const int whole = static_cast<int>(seconds);
@@ -27,7 +31,7 @@ std::string durationText(double seconds) {
 std::string playableFile(photos::PhotoLibrary& library, const photos::Asset& asset) {
   std::promise<std::string> file;
   library.requestPlayableFile(asset, [&file](std::optional<std::filesystem::path> path) {
-    file.set_value(path ? path->string() : "(file missing)");
+    file.set_value(path ? printableName(path->native()) : "(file missing)");
   });
   return file.get_future().get();
 }
@@ -54,6 +58,11 @@ int runLibrary(const std::vector<std::string>& arguments) {
   library.setAuthorizationPrompt([] { return true; });
   storeInterruptedCaptures(library);
   const photos::FetchResult videos = library.fetchVideos();
+  if (!videos.ok()) {
+    std::cerr << "tempello library: cannot read the video library: " << printableName(videos.error().toStdString())
+              << std::endl;
+    return 1;
+  }
   if (videos.count() == 0) {
     std::cerr << "The video library is empty." << std::endl;
     return 0;

@@ -1,11 +1,15 @@
 #include "platform/media/MovieRecovery.h"
 
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieDate.h"
+#include "platform/media/MovieProbe.h"
 #include "platform/media/PlainMovie.h"
 #include "platform/media/ProgressMarker.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <system_error>
 
@@ -21,23 +25,66 @@ std::vector<fs::path> markersIn(const fs::path& folder) {
   std::vector<fs::path> markers;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error) && ProgressMarker::movieOf(entry.path())) markers.push_back(entry.path());
+    if (entry.symlink_status(error).type() == fs::file_type::regular && ProgressMarker::movieOf(entry.path()))
+      markers.push_back(entry.path());
   }
   if (error) logLine("Cannot look for interrupted movies in " + folder.string() + ": " + error.message());
   std::sort(markers.begin(), markers.end());
   return markers;
 }
 
+std::uint64_t bigEndian(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// Whether the file's top-level boxes fill it exactly and make a plain movie
+// (an index and samples, no fragments): what a finished writer leaves.
+bool isCompletePlainMovie(const fs::path& movie) {
+  try {
+    const files::UniqueFd fd = files::openForReading(movie);
+    const std::uint64_t size = fs::file_size(movie);
+    bool index = false, samples = false;
+    for (std::uint64_t position = 0; position < size;) {
+      std::array<unsigned char, 16> header{};
+      if (files::readAt(fd.get(), header.data(), header.size(), static_cast<off_t>(position), movie) < 8) return false;
+      std::uint64_t boxSize = bigEndian(header.data(), 4);
+      const std::string type(reinterpret_cast<const char*>(header.data() + 4), 4);
+      if (boxSize == 1) boxSize = bigEndian(header.data() + 8, 8);
+      if (boxSize == 0) boxSize = size - position;  // to the end of the file
+      if (boxSize < 8 || boxSize > size - position || type == "moof") return false;
+      index = index || type == "moov";
+      samples = samples || type == "mdat";
+      position += boxSize;
+    }
+    return index && samples;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::int64_t makeComplete(const fs::path& movie) {
+  if (!isCompletePlainMovie(movie)) return makePlainInPlace(movie);
+  const auto info = probeMovie(movie);
+  if (!info) throw MovieUnreadable(movie.string() + " cannot be read as a movie");
+  return info->frameCount;
+}
+
 // The movie of one abandoned marker, made plain; none if there is nothing to keep.
 std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& marker) {
   std::error_code ignored;
-  if (!fs::exists(movie)) {
-    marker.remove();
-    return std::nullopt;
-  }
   std::int64_t frames = 0;
   try {
-    frames = makePlainInPlace(movie);
+    if (files::isSymbolicLink(movie)) {
+      logLine("Not recovering " + movie.string() + ": it is a symbolic link, left as it is");
+      return std::nullopt;
+    }
+    if (!fs::exists(movie)) {
+      marker.remove();
+      return std::nullopt;
+    }
+    frames = makeComplete(movie);
   } catch (const MovieUnreadable& error) {
     // An interrupted file holds at least its empty index once the writer has
     // started; anything else is not ours to delete.
@@ -47,7 +94,7 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
       logLine("Cannot recover " + movie.string() + ", left as it is: " + error.what());
       return std::nullopt;
     }
-  } catch (const MediaError& error) {
+  } catch (const std::exception& error) {  // MediaError, or a file error
     logLine("Cannot recover " + movie.string() + ", left as it is: " + error.what());
     return std::nullopt;
   }
@@ -59,7 +106,7 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
   }
   marker.remove();
   logLine("Recovered " + movie.string() + " with " + std::to_string(frames) + " frames");
-  return RecoveredMovie{movie, frames};
+  return RecoveredMovie{movie, frames, captureDateOf(movie)};
 }
 
 }  // namespace

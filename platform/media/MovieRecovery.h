@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -9,14 +10,19 @@ namespace tempello::media {
 struct RecoveredMovie {
   std::filesystem::path file;
   std::int64_t frameCount = 0;
+  QDateTime captureDate;  // captureDateOf(file) (MovieDate.h)
 };
 
 // Looks in `folder` (the documents folder) for movies whose writer was
-// interrupted (a "<movie>.writing" marker that no live writer holds), turns
-// each into a complete plain QuickTime movie in place and returns them with
-// their frame counts. Movies with fewer than 2 frames are deleted with their
-// markers, as are markers whose movie is gone. A movie that cannot be read or
-// rewritten is left in place with its marker, and logged.
+// interrupted (a "<movie>.writing" marker that no live writer holds) and
+// returns them, each a complete plain QuickTime movie, with their frame counts
+// and capture dates: a fragmented movie is made plain in place; one that is
+// already complete and plain (its writer finished but was stopped before the
+// movie was stored) is returned as it is. Movies with fewer than 2 frames are
+// deleted with their markers, as are markers whose movie is gone. A movie that
+// cannot be read or rewritten is left in place with its marker, and logged; so
+// is a movie, or its "<movie>.plain" copy, that is a symbolic link (never
+// written through).
 std::vector<RecoveredMovie> recoverInterruptedMovies(const std::filesystem::path& folder);
 
 }  // namespace tempello::media

@@ -1,10 +1,13 @@
 #include "platform/media/PlainMovie.h"
 
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
 #include "platform/media/DurableFiles.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/MediaError.h"
 
-#include <system_error>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace tempello::media {
 
@@ -12,25 +15,122 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kIoBufferBytes = 1 << 16;
+
+// libavformat's input and output over a file this process created: reads and
+// writes go through the file helpers at a position of their own, so the
+// second pass of "faststart" can read the file while it is being written.
+struct FileAt {
+  int fd;
+  fs::path name;
+  std::int64_t position = 0;
+  std::string* failure;  // the first file error, in words
+
+  int fail(const files::FileError& error) {
+    if (failure->empty()) *failure = error.what();
+    return AVERROR(error.code());
+  }
+};
+
+int writeAt(void* opaque, std::uint8_t* data, int size) {
+  auto& file = *static_cast<FileAt*>(opaque);
+  try {
+    files::writeAllAt(file.fd, data, static_cast<std::size_t>(size), file.position, file.name);
+  } catch (const files::FileError& error) {
+    return file.fail(error);
+  }
+  file.position += size;
+  return size;
+}
+
+int readAt(void* opaque, std::uint8_t* data, int size) {
+  auto& file = *static_cast<FileAt*>(opaque);
+  try {
+    const std::size_t got = files::readAt(file.fd, data, static_cast<std::size_t>(size), file.position, file.name);
+    if (got == 0) return AVERROR_EOF;
+    file.position += static_cast<std::int64_t>(got);
+    return static_cast<int>(got);
+  } catch (const files::FileError& error) {
+    return file.fail(error);
+  }
+}
+
+std::int64_t seekAt(void* opaque, std::int64_t offset, int whence) {
+  auto& file = *static_cast<FileAt*>(opaque);
+  struct stat status {};
+  if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE || (whence & ~AVSEEK_FORCE) == SEEK_END) {
+    if (::fstat(file.fd, &status) != 0) return AVERROR(errno);
+  }
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return status.st_size;
+    case SEEK_SET: file.position = offset; break;
+    case SEEK_CUR: file.position += offset; break;
+    case SEEK_END: file.position = status.st_size + offset; break;
+    default: return AVERROR(EINVAL);
+  }
+  return file.position;
+}
+
+AVIOContext* ioOver(FileAt& file, bool writable) {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  if (!buffer) return nullptr;
+  AVIOContext* io = avio_alloc_context(buffer, kIoBufferBytes, writable ? 1 : 0, &file, writable ? nullptr : readAt,
+                                       writable ? writeAt : nullptr, seekAt);
+  if (!io) av_free(buffer);
+  return io;
+}
+
+void freeIo(AVIOContext* io) {
+  if (!io) return;
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
 struct OutputFormatCloser {
   void operator()(AVFormatContext* context) const {
-    if (context->pb) avio_closep(&context->pb);
+    freeIo(context->pb);
+    context->pb = nullptr;
     avformat_free_context(context);
   }
 };
 using OutputFormat = std::unique_ptr<AVFormatContext, OutputFormatCloser>;
 
-void check(int result, const std::string& what) {
-  if (result < 0) throw MediaError(what + ": " + avErrorText(result));
+// The muxer reopens its output to read it back (the second pass of
+// "faststart"): it gets a reader over the same file.
+int reopenForReading(AVFormatContext* context, AVIOContext** io, const char*, int flags, AVDictionary**) {
+  if ((flags & AVIO_FLAG_WRITE) != 0) return AVERROR(EPERM);
+  auto& output = *static_cast<FileAt*>(context->opaque);
+  auto* reader = new FileAt{output.fd, output.name, 0, output.failure};
+  *io = ioOver(*reader, false);
+  if (!*io) {
+    delete reader;
+    return AVERROR(ENOMEM);
+  }
+  return 0;
 }
 
-OutputFormat openPlainOutput(const fs::path& destination, const AVStream& source) {
+int closeReader(AVFormatContext*, AVIOContext* io) {
+  delete static_cast<FileAt*>(io->opaque);
+  freeIo(io);
+  return 0;
+}
+
+void check(int result, const std::string& what, const std::string& fileFailure) {
+  if (result < 0) throw MediaError(fileFailure.empty() ? what + ": " + avErrorText(result) : fileFailure);
+}
+
+OutputFormat openPlainOutput(FileAt& file, const AVFormatContext& input, const AVStream& source) {
   AVFormatContext* raw = nullptr;
-  check(avformat_alloc_output_context2(&raw, nullptr, "mov", destination.c_str()), "cannot start a QuickTime file");
+  check(avformat_alloc_output_context2(&raw, nullptr, "mov", file.name.c_str()), "cannot start a QuickTime file",
+        *file.failure);
   OutputFormat output(raw);
+  // The movie's own tags (the capture's creation_time among them) stay with it.
+  av_dict_copy(&output->metadata, input.metadata, 0);
   AVStream* stream = avformat_new_stream(output.get(), nullptr);
   if (!stream) throw MediaError("out of memory for the movie file");
-  check(avcodec_parameters_copy(stream->codecpar, source.codecpar), "cannot copy the stream parameters");
+  check(avcodec_parameters_copy(stream->codecpar, source.codecpar), "cannot copy the stream parameters",
+        *file.failure);
+  av_dict_copy(&stream->metadata, source.metadata, 0);
   stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   stream->time_base = source.time_base;
   for (int i = 0; i < source.nb_side_data; ++i) {  // the display matrix
@@ -39,12 +139,16 @@ OutputFormat openPlainOutput(const fs::path& destination, const AVStream& source
     if (!copy) throw MediaError("out of memory for the movie file");
     std::copy(data.data, data.data + data.size, copy);
   }
-  check(avio_open(&output->pb, destination.c_str(), AVIO_FLAG_WRITE), "cannot create " + destination.string());
+  output->pb = ioOver(file, true);
+  if (!output->pb) throw MediaError("out of memory for the movie file");
+  output->opaque = &file;
+  output->io_open = reopenForReading;
+  output->io_close2 = closeReader;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "movflags", "faststart", 0);
   const int header = avformat_write_header(output.get(), &options);
   av_dict_free(&options);
-  check(header, "cannot write " + destination.string());
+  check(header, "cannot write " + file.name.string(), *file.failure);
   return output;
 }
 
@@ -65,29 +169,39 @@ std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destinatio
   if (index < 0) throw MovieUnreadable(source.string() + " has no video track");
   AVStream& stream = *input->streams[index];
 
-  OutputFormat output = openPlainOutput(destination, stream);
+  const files::UniqueFd fd = asMediaError([&] { return files::createExclusive(destination); });
+  std::string fileFailure;
+  FileAt file{fd.get(), destination, 0, &fileFailure};
+  OutputFormat output = openPlainOutput(file, *input, stream);
   AVStream& copy = *output->streams[0];
   Packet packet(av_packet_alloc());
   std::int64_t frames = 0;
+  const std::string writing = "cannot write " + destination.string();
   while (av_read_frame(input.get(), packet.get()) >= 0) {
     const bool wanted = packet->stream_index == index && isWhole(stream, *packet);
     if (wanted) {
       av_packet_rescale_ts(packet.get(), stream.time_base, copy.time_base);
       packet->stream_index = 0;
       packet->pos = -1;
-      check(av_write_frame(output.get(), packet.get()), "cannot write " + destination.string());
+      check(av_write_frame(output.get(), packet.get()), writing, fileFailure);
       ++frames;
     }
     av_packet_unref(packet.get());
   }
-  check(av_write_trailer(output.get()), "cannot write " + destination.string());
-  check(output->pb->error, "cannot write " + destination.string());
+  check(av_write_trailer(output.get()), writing, fileFailure);
+  check(output->pb->error, writing, fileFailure);
   return frames;
 }
 
 std::int64_t makePlainInPlace(const fs::path& movie) {
   fs::path beside = movie;
   beside += ".plain";
+  if (files::isSymbolicLink(beside)) {
+    logLine("Not writing " + movie.string() + " through the link " + beside.string() + ", left as it is");
+    throw MediaError(beside.string() + " is a symbolic link");
+  }
+  // Only a copy that was itself interrupted can be there: the caller holds the movie's marker.
+  asMediaError([&] { files::removeName(beside); });
   try {
     const std::int64_t frames = copyToPlainMovie(movie, beside);
     replaceFile(beside, movie);

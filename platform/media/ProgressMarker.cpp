@@ -18,8 +18,20 @@ constexpr std::string_view kMarkerSuffix = ".writing";
 
 bool sameFile(int fd, const fs::path& path) {
   struct stat opened {}, named {};
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
+}
+
+// The private name is created exclusively and never through a link; one left
+// by a crashed process with the same id is only a name, and is replaced.
+UniqueFd createPrivately(const fs::path& privateName) {
+  try {
+    return files::createExclusive(privateName);
+  } catch (const files::FileError& error) {
+    if (error.code() != EEXIST) throw;
+  }
+  files::removeName(privateName);
+  return files::createExclusive(privateName);
 }
 
 }  // namespace
@@ -40,8 +52,8 @@ ProgressMarker ProgressMarker::create(const fs::path& movie) {
   const fs::path marker = markerOf(movie);
   fs::path privateName = marker;
   privateName += "." + std::to_string(::getpid()) + ".new";
-  UniqueFd fd(::open(privateName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd) throw MediaError("cannot create " + privateName.string() + ": " + errnoText(errno));
+  UniqueFd fd = asMediaError([&] { return createPrivately(privateName); });
+  // rename replaces the name `marker`, also a link planted there, never its target.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(privateName.c_str(), marker.c_str()) != 0) {
     const int error = errno;
     ::unlink(privateName.c_str());
@@ -51,7 +63,7 @@ ProgressMarker ProgressMarker::create(const fs::path& movie) {
 }
 
 std::optional<ProgressMarker> ProgressMarker::claimAbandoned(const fs::path& marker) {
-  UniqueFd fd(::open(marker.c_str(), O_RDWR | O_CLOEXEC));
+  UniqueFd fd(::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
   // A writer that finished in the meantime has deleted the file we locked.
   if (!sameFile(fd.get(), marker)) return std::nullopt;

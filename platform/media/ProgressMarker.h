@@ -13,7 +13,8 @@ namespace tempello::media {
 // interrupted recording, and a movie without a marker is finished.
 class ProgressMarker {
  public:
-  // Creates and locks the marker of `movie`, replacing a stale one. Other
+  // Creates and locks the marker of `movie`, replacing a stale one (or a link
+  // planted under its name, never written through). Other
   // processes never see it unlocked: it is locked under a private name first.
   // Throws MediaError.
   static ProgressMarker create(const std::filesystem::path& movie);

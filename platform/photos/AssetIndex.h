@@ -15,22 +15,38 @@ namespace tempello::photos {
 // One item of the index and its movie, named relative to the library folder.
 struct IndexedAsset {
   Asset asset;
-  QString fileName;
+  std::string fileName;  // the name's bytes as they are on disk (not always UTF-8)
 };
 
 // The SQLite index of the library: one row per item. Several library objects,
 // in this process or others, may share the file. Safe to use from any thread.
-// The file is opened on first use, and again after a failure to open it.
+// The file is opened on first use, and again after a failure to open it or
+// after SQLite found it damaged.
+//
+// The index is a cache of the movies in the library folder. When it is lost
+// (missing, or of 0 bytes, while the folder holds movies) or damaged (not an
+// SQLite database, or failing SQLite's check), it is set aside, never deleted
+// ("<index>.corrupt-<n>"), and made again from the movies in the folder: dates
+// from the movies (media::captureDateOf), durations probed, favourites cleared.
+// One console line says so. Processes open the index one at a time, under a
+// lock file "<index>-lock", so only one of them rebuilds it.
+//
+// Opening fails (the failure reaches every call) when the folder cannot be
+// read or the index cannot be opened or created (a full disk...).
 //
 // After each change is committed a signal file next to the index is written,
 // so that other library objects know when to look again: the journal alone
 // is written before the commit becomes visible.
 class AssetIndex {
  public:
-  explicit AssetIndex(std::filesystem::path file);
+  AssetIndex(std::filesystem::path file, std::filesystem::path libraryFolder);
 
   static std::filesystem::path signalFileOf(const std::filesystem::path& indexFile);
+  static std::filesystem::path lockFileOf(const std::filesystem::path& indexFile);
 
+  // Opens the index (repairing it) if it is not open yet.
+  Outcome<> ready();
+  // Adds the item; a row an index made again gave its file before is replaced.
   Outcome<> insert(const IndexedAsset& item);
   // Every video, newest first; items made at the same moment, last stored first.
   Outcome<std::vector<Asset>> videosNewestFirst();
@@ -45,10 +61,16 @@ class AssetIndex {
 
  private:
   Outcome<Database*> connection();
+  Outcome<std::unique_ptr<Database>> openRepairing();
+  // Drops the connection when SQLite found the file damaged, so the next call repairs it.
+  template <typename T>
+  Outcome<T> noted(Outcome<T> outcome);
   Outcome<std::int64_t> dataVersion();
+  static Outcome<std::vector<Asset>> readVideos(Database& db);
   void signalCommit() const;
 
   std::filesystem::path file_;
+  std::filesystem::path folder_;
   std::mutex mutex_;
   std::unique_ptr<Database> database_;
   std::int64_t seenDataVersion_ = 0;

@@ -8,7 +8,14 @@ namespace tempello::photos {
 
 namespace {
 
-Failure failureOf(sqlite3* db) { return Failure{QString::fromUtf8(sqlite3_errmsg(db))}; }
+bool meansDamaged(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+Failure failureOf(sqlite3* db) {
+  return Failure{QString::fromUtf8(sqlite3_errmsg(db)), meansDamaged(sqlite3_extended_errcode(db))};
+}
 
 }  // namespace
 
@@ -38,6 +45,11 @@ Statement& Statement::bind(int parameter, double value) {
   return *this;
 }
 
+Statement& Statement::bindBytes(int parameter, std::string_view bytes) {
+  noteBindResult(sqlite3_bind_blob64(statement_, parameter, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+  return *this;
+}
+
 Outcome<bool> Statement::step() {
   if (bindFailure_ != SQLITE_OK) return Failure{QString::fromUtf8(sqlite3_errstr(bindFailure_))};
   switch (sqlite3_step(statement_)) {
@@ -50,7 +62,7 @@ Outcome<bool> Statement::step() {
 Outcome<> Statement::run() {
   for (;;) {
     auto row = step();
-    if (!row.ok()) return Failure{row.error()};
+    if (!row.ok()) return row.failure();
     if (!row.value()) return success();
   }
 }
@@ -58,6 +70,11 @@ Outcome<> Statement::run() {
 QString Statement::text(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
+}
+
+std::string Statement::bytes(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+  return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
 }
 
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
@@ -68,15 +85,15 @@ Outcome<std::unique_ptr<Database>> Database::open(const std::filesystem::path& f
                                                   std::chrono::milliseconds busyTimeout) {
   sqlite3* db = nullptr;
   const int opened =
-      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   std::unique_ptr<Database> database(new Database(db));  // closes the handle on every path out
   if (opened != SQLITE_OK) return failureOf(db);
   sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
   sqlite3_extended_result_codes(db, 1);
   auto journal = database->prepare("PRAGMA journal_mode=WAL");
-  if (!journal.ok()) return Failure{journal.error()};
+  if (!journal.ok()) return journal.failure();
   auto mode = journal.value().step();
-  if (!mode.ok()) return Failure{mode.error()};
+  if (!mode.ok()) return mode.failure();
   if (journal.value().text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
     return Failure{QStringLiteral("the index does not support write-ahead logging")};
   return database;
@@ -92,8 +109,9 @@ Outcome<Statement> Database::prepare(const char* sql) {
 
 Outcome<> Database::execute(const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return success();
-  Failure failure{QString::fromUtf8(message)};
+  const int result = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  if (result == SQLITE_OK) return success();
+  Failure failure{QString::fromUtf8(message ? message : sqlite3_errstr(result)), meansDamaged(result)};
   sqlite3_free(message);
   return failure;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,6 +28,8 @@ class Statement {
   Statement& bind(int parameter, const QString& value);
   Statement& bind(int parameter, std::int64_t value);
   Statement& bind(int parameter, double value);
+  // Bytes as they are (a BLOB), for file names that need not be UTF-8.
+  Statement& bindBytes(int parameter, std::string_view bytes);
 
   // One step: true when a row is ready to read, false when the statement is done.
   Outcome<bool> step();
@@ -35,6 +39,8 @@ class Statement {
   QString text(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
+  // The column's bytes, whether it holds a BLOB or text.
+  std::string bytes(int column) const;
 
  private:
   void noteBindResult(int result);
@@ -49,6 +55,8 @@ class Database {
  public:
   // Opens the file, creating it when missing, with write-ahead logging so other
   // processes can read while one writes, and waits up to `busyTimeout` for their locks.
+  // A symbolic link at `file` is refused. A file that is not an SQLite
+  // database fails with Failure::indexDamaged.
   static Outcome<std::unique_ptr<Database>> open(const std::filesystem::path& file,
                                                  std::chrono::milliseconds busyTimeout);
   ~Database();

@@ -4,6 +4,12 @@
 
 namespace tempello::photos {
 
+FetchResult FetchResult::failed(QString error) {
+  FetchResult result;
+  result.error_ = error.isEmpty() ? QStringLiteral("the video library cannot be read") : std::move(error);
+  return result;
+}
+
 std::optional<Asset> FetchResult::firstObject() const {
   if (assets_.empty()) return std::nullopt;
   return assets_.front();

@@ -1,6 +1,8 @@
 #include "platform/photos/LocalPhotoLibrary.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/PrintableText.h"
+#include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/photos/ChangeDiff.h"
 #include "platform/photos/LibraryFiles.h"
@@ -15,7 +17,13 @@ using dispatch::QoS;
 
 namespace {
 
-QString describe(const fs::path& file) { return QString::fromStdString(file.string()); }
+QString describe(const fs::path& file) { return QString::fromStdString(printableName(file.native())); }
+
+// A file of its own, not a link to one.
+bool isPlainFile(const fs::path& file) {
+  std::error_code error;
+  return fs::symlink_status(file, error).type() == fs::file_type::regular;
+}
 
 void createFolder(const fs::path& folder) {
   std::error_code error;
@@ -37,12 +45,10 @@ std::optional<fs::path> movieFile(LibraryStorage& storage, const QString& localI
   if (!found.ok() || !found.value()) return std::nullopt;
   const auto file = fileInFolder(storage.where.folder, found.value()->fileName);
   if (!file) {
-    logLine("photo library: ignoring a file name outside the library: " + found.value()->fileName.toStdString());
+    logLine("photo library: ignoring a file name outside the library: " + printableName(found.value()->fileName));
     return std::nullopt;
   }
-  std::error_code error;
-  if (!fs::is_regular_file(*file, error)) return std::nullopt;
-  return file;
+  return isPlainFile(*file) ? file : std::nullopt;
 }
 
 QImage makeThumbnail(LibraryStorage& storage, const QString& localIdentifier, QSize target, ContentMode mode) {
@@ -64,7 +70,7 @@ QImage makeThumbnail(LibraryStorage& storage, const QString& localIdentifier, QS
 
 LibraryStorage::LibraryStorage(LibraryLocations locations)
     : where(std::move(locations)),
-      index(where.index),
+      index(where.index, where.folder),
       thumbnails(where.thumbnails),
       authorization(where.authorization) {}
 
@@ -110,17 +116,20 @@ void LocalPhotoLibrary::storeVideo(const fs::path& file, bool moveFile, StoreCom
 
 Outcome<Asset> LocalPhotoLibrary::store(const fs::path& file, bool moveFile) {
   if (!storage_->authorization.allowsChanges()) return notAuthorized();
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return Failure{QStringLiteral("no movie file at %1").arg(describe(file))};
+  if (!isPlainFile(file)) return Failure{QStringLiteral("no movie file at %1").arg(describe(file))};
   const auto info = media::probeMovie(file);
   if (!info) return Failure{QStringLiteral("not a movie Tempello can read: %1").arg(describe(file))};
 
+  // The index is opened before the movie is placed, so that the new file is not
+  // mistaken for one an index that needs making again should list.
+  if (auto ready = storage_->index.ready(); !ready.ok()) return ready.failure();
   auto placed = PlacedFile::place(file, storage_->where.folder, moveFile);
   if (!placed.ok()) return Failure{placed.error()};
   Asset asset;
   asset.localIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
   asset.mediaType = MediaType::video;
-  asset.creationDate = QDateTime::fromMSecsSinceEpoch(now_().toMSecsSinceEpoch(), Qt::UTC);
+  const QDateTime created = media::recordedDateOf(file).value_or(now_());
+  asset.creationDate = QDateTime::fromMSecsSinceEpoch(created.toMSecsSinceEpoch(), Qt::UTC);
   asset.duration = info->durationSeconds;
   // Without its row the placed file is taken out again when `placed` goes.
   if (auto indexed = storage_->index.insert({asset, placed.value().fileName()}); !indexed.ok())
@@ -133,7 +142,7 @@ FetchResult LocalPhotoLibrary::fetchVideos() const {
   auto videos = storage_->index.videosNewestFirst();
   if (!videos.ok()) {
     logLine("photo library: " + videos.error().toStdString());
-    return {};
+    return FetchResult::failed(videos.error());
   }
   return FetchResult(std::move(videos.value()));
 }
@@ -199,7 +208,7 @@ Outcome<std::size_t> LocalPhotoLibrary::remove(const std::vector<Asset>& assets)
     storage_->thumbnails.forget(item.asset.localIdentifier);
     const auto file = fileInFolder(storage_->where.folder, item.fileName);
     if (!file) {
-      logLine("photo library: not deleting a file outside the library: " + item.fileName.toStdString());
+      logLine("photo library: not deleting a file outside the library: " + printableName(item.fileName));
       continue;
     }
     std::error_code error;

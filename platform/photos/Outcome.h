@@ -10,6 +10,8 @@ namespace tempello::photos {
 // What went wrong, in words for the console and for completion handlers.
 struct Failure {
   QString message;
+  // SQLite found the index file damaged or not a database at all.
+  bool indexDamaged = false;
 };
 
 // A value, or the failure that kept it from being made. Outcome<> carries no value.
@@ -17,16 +19,17 @@ template <typename T = std::monostate>
 class [[nodiscard]] Outcome {
  public:
   Outcome(T value) : value_(std::move(value)) {}
-  Outcome(Failure failure) : error_(std::move(failure.message)) {}
+  Outcome(Failure failure) : failure_(std::move(failure)) {}
 
   bool ok() const { return value_.has_value(); }
   const T& value() const { return *value_; }
   T& value() { return *value_; }
-  const QString& error() const { return error_; }
+  const QString& error() const { return failure_.message; }
+  const Failure& failure() const { return failure_; }
 
  private:
   std::optional<T> value_;
-  QString error_;
+  Failure failure_;
 };
 
 inline Outcome<> success() { return std::monostate{}; }

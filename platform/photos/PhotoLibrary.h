@@ -31,11 +31,19 @@ struct Asset {
   friend bool operator==(const Asset& a, const Asset& b) { return a.localIdentifier == b.localIdentifier; }
 };
 
-// An ordered list of assets, newest first.
+// An ordered list of assets, newest first; or, when the library could not be
+// read, no assets and the reason.
 class FetchResult {
  public:
   FetchResult() = default;
   explicit FetchResult(std::vector<Asset> assets) : assets_(std::move(assets)) {}
+  static FetchResult failed(QString error);
+
+  // False when the library could not be read (its folder or its index): then
+  // the result is empty, and that says nothing about the library's contents.
+  bool ok() const { return error_.isEmpty(); }
+  // Why the library could not be read; empty when ok().
+  const QString& error() const { return error_; }
 
   int count() const { return static_cast<int>(assets_.size()); }
   const Asset& objectAtIndex(int index) const { return assets_.at(static_cast<std::size_t>(index)); }
@@ -45,6 +53,7 @@ class FetchResult {
 
  private:
   std::vector<Asset> assets_;
+  QString error_;
 };
 
 // How a kept fetch result changed.
@@ -101,7 +110,7 @@ class PhotoLibrary {
   // The library of this user, at the standard locations.
   static PhotoLibrary& shared();
   // A library object over the given locations. `now` gives the creation date of
-  // stored videos (the system clock when empty).
+  // stored videos that tell none themselves (the system clock when empty).
   static std::unique_ptr<PhotoLibrary> open(LibraryLocations where, std::function<QDateTime()> now = {});
 
   virtual AuthorizationStatus authorizationStatus() const = 0;
@@ -112,11 +121,15 @@ class PhotoLibrary {
   // a request leaves the status not determined.
   virtual void setAuthorizationPrompt(std::function<bool()> prompt) = 0;
 
-  // Stores a finished movie as a new video, newest of all. moveFile false copies
-  // it and leaves the original where it is. Changes (store, favourite, delete)
+  // Stores a finished movie as a new video. Its creation date is the one the
+  // movie tells (media::recordedDateOf: its creation_time, else a recorder's
+  // file name), else the time of storing (`now` of open()). moveFile false
+  // copies it and leaves the original where it is; a symbolic link is refused. Changes (store, favourite, delete)
   // need the status authorised or limited, and run in the order they are asked.
   virtual void storeVideo(const std::filesystem::path& file, bool moveFile, StoreCompletion completion) = 0;
 
+  // Every video, newest first. A library that cannot be read gives a result
+  // that is not ok(), never an empty one.
   virtual FetchResult fetchVideos() const = 0;
   virtual std::optional<Asset> fetchAsset(const QString& localIdentifier) const = 0;
 

@@ -1,16 +1,20 @@
 #include "platform/media/MovieRecovery.h"
 
+#include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/ProgressMarker.h"
 #include "tests/platform/media/ExternalTools.h"
 #include "tests/platform/media/RecordingPattern.h"
 #include "tests/platform/media/TestFrames.h"
 #include "tests/platform/media/WriterFixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace tempello::media {
 namespace {
@@ -157,6 +161,103 @@ TEST_F(MediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
   ASSERT_TRUE(finish(live).success);
   EXPECT_EQ(probeMovie(live.outputFile())->frameCount, 3);
   EXPECT_FALSE(fs::exists(markerOf(live.outputFile())));
+}
+
+// The writer keeps the marker until the library has stored the movie: a movie
+// finished but not stored is complete and plain, and is taken as it is.
+TEST_F(MediaRecovery, AFinishedMovieWhoseMarkerIsLeftIsRecoveredAsItIs) {
+  const fs::path movie = writeMovie("HV_07_03_2024_18_30_05.MOV", smallSettings(),
+                                    {testing::noiseFrame(64, 96, 1), testing::noiseFrame(64, 96, 2)}, {0, 1, 2, 3});
+  ASSERT_TRUE(isPlain(movie));
+  std::ofstream{markerOf(movie)};
+  const std::string bytes = testing::fileBytes(movie);
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].file, movie);
+  EXPECT_EQ(recovered[0].frameCount, 4);
+  EXPECT_EQ(testing::fileBytes(movie), bytes);  // not rewritten
+  EXPECT_FALSE(fs::exists(markerOf(movie)));
+  // No creation time in this movie: the recorder's name tells, in local time.
+  EXPECT_EQ(recovered[0].captureDate, QDateTime(QDate(2024, 3, 7), QTime(18, 30, 5), Qt::LocalTime));
+}
+
+// Where a movie tells its creation time, that is its capture date, and the
+// plain copy keeps it; otherwise the name, otherwise the file's time.
+TEST_F(MediaRecovery, TheCaptureDateComesFromTheMovieTheNameOrTheFile) {
+  const fs::path source = writeMovie("source.MOV", smallSettings(), {testing::noiseFrame(64, 96, 1)}, {0, 1, 2});
+  const fs::path tagged = folder() / "HV_01_01_2020_00_00_00-2.MOV";
+  const QByteArray made = testing::runFfmpeg(
+      {"-i", QString::fromStdString(source.string()), "-c", "copy", "-metadata", "creation_time=2023-05-06T07:08:09Z",
+       "-movflags", "frag_keyframe+empty_moov", "-f", "mov", QString::fromStdString(tagged.string())});
+  ASSERT_FALSE(made.startsWith("failed:")) << made.constData();
+  std::ofstream{markerOf(tagged)};
+  const fs::path named = abandonedMovie("HV_31_12_2023_23_59_58-3.MOV", 3);
+  const fs::path plain = abandonedMovie("plain.MOV", 3);
+  fs::remove(source);
+
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 3u);
+  const auto dateOf = [&](const fs::path& movie) {
+    const auto found = std::find_if(recovered.begin(), recovered.end(), [&](auto& r) { return r.file == movie; });
+    return found == recovered.end() ? QDateTime() : found->captureDate;
+  };
+  EXPECT_TRUE(isPlain(tagged));
+  EXPECT_EQ(dateOf(tagged), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9), Qt::UTC));
+  EXPECT_EQ(recordedDateOf(tagged), dateOf(tagged));  // the plain copy kept it
+  EXPECT_EQ(dateOf(named), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58), Qt::LocalTime));
+  EXPECT_FALSE(recordedDateOf(plain));
+  EXPECT_EQ(dateOf(plain), captureDateOf(plain));
+  fs::last_write_time(plain, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1'600'000'000}}));
+  EXPECT_EQ(captureDateOf(plain), QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
+}
+
+// Links planted where recovery writes are never written through: the files
+// they point at stay as they are, and the movie keeps its marker.
+TEST_F(MediaRecovery, PlantedLinksAreRefusedAndLeftAlone) {
+  QTemporaryDir outside;
+  const fs::path precious = fs::path(outside.path().toStdString()) / "precious.MOV";
+  std::ofstream(precious) << "precious bytes";
+  const fs::path interrupted = abandonedMovie("HV_planted.MOV", 4);
+  const fs::path plainLink = interrupted.string() + ".plain";
+  fs::create_symlink(precious, plainLink);
+  const fs::path linkedMovie = folder() / "HV_link.MOV";
+  fs::create_symlink(precious, linkedMovie);
+  std::ofstream{markerOf(linkedMovie)};
+  const std::string interruptedBytes = testing::fileBytes(interrupted);
+
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());
+  EXPECT_EQ(testing::fileBytes(precious), "precious bytes");
+  EXPECT_TRUE(fs::is_symlink(plainLink));
+  EXPECT_TRUE(fs::is_symlink(linkedMovie));
+  EXPECT_EQ(testing::fileBytes(interrupted), interruptedBytes);
+  EXPECT_TRUE(fs::exists(markerOf(interrupted)));
+  EXPECT_TRUE(fs::exists(markerOf(linkedMovie)));
+
+  // Once the link is gone, the movie is recovered as usual.
+  fs::remove(plainLink);
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].file, interrupted);
+  EXPECT_EQ(recovered[0].frameCount, 4);
+  EXPECT_EQ(testing::fileBytes(precious), "precious bytes");
+}
+
+TEST_F(MediaRecovery, AMarkerIsNeverWrittenThroughALinkPlantedUnderItsNames) {
+  QTemporaryDir outside;
+  const fs::path precious = fs::path(outside.path().toStdString()) / "precious";
+  std::ofstream(precious) << "precious bytes";
+  const fs::path movie = folder() / "HV_marked.MOV";
+  fs::create_symlink(precious, markerOf(movie));
+  fs::create_symlink(precious, markerOf(movie).string() + "." + std::to_string(::getpid()) + ".new");
+  {
+    ProgressMarker marker = ProgressMarker::create(movie);
+    EXPECT_EQ(fs::symlink_status(markerOf(movie)).type(), fs::file_type::regular);
+    // Held by a live writer: recovery leaves it alone.
+    EXPECT_FALSE(ProgressMarker::claimAbandoned(markerOf(movie)));
+    marker.remove();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(markerOf(movie))));
+  EXPECT_EQ(testing::fileBytes(precious), "precious bytes");
 }
 
 }  // namespace

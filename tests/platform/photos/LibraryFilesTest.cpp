@@ -34,7 +34,7 @@ TEST(PhotosFileInFolder, AcceptsNamesInsideTheFolderOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(fileInFolder(folder, QString::fromUtf8(c.name)), c.expected);
+    EXPECT_EQ(fileInFolder(folder, c.name), c.expected);
   }
 }
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+
+#include <sys/resource.h>
 
 namespace tempello::photos::testing {
 
@@ -83,6 +86,28 @@ class LibraryTest : public ::testing::Test {
   std::filesystem::path inbox() const;
 
   QTemporaryDir root_;
+};
+
+// While it lives, files of this process cannot grow past `bytes`, as on a
+// full disk: writing past it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{bytes, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = SIG_DFL;
 };
 
 std::vector<QString> identifiersOf(const FetchResult& result);

@@ -3,6 +3,7 @@
 #include "platform/photos/PhotoLibrary.h"
 
 #include "tests/platform/photos/LibraryTesting.h"
+#include "tests/platform/photos/TestMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -99,28 +100,6 @@ TEST_F(PhotosStore, NeedsAccessAuthorisedOrLimited) {
   EXPECT_EQ(library->fetchVideos().count(), 2);
 }
 
-// While it lives, files of this process cannot grow past `bytes`, as on a
-// full disk: writing past it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = SIG_DFL;
-};
-
 // What spoils a store, and how the test brings it about.
 enum class Spoiler { missingFile, notAMovie, indexRefusesTheRow, diskFull };
 
@@ -178,6 +157,29 @@ INSTANTIATE_TEST_SUITE_P(Spoilers, PhotosStoreFailure,
                            }
                            return "";
                          });
+
+// A movie that tells when it was recorded is dated so, whenever it is stored.
+TEST_F(PhotosStore, TheCreationDateIsTheOneTheMovieTells) {
+  auto library = openLibrary([] { return kSomeMoment; });
+  copyTestMovie(TestMovie::stripesDated, inbox() / "HV_01_01_2001_01_01_01.MOV");
+  struct Case {
+    fs::path source;
+    QDateTime created;
+  };
+  const Case cases[] = {
+      {inbox() / "HV_01_01_2001_01_01_01.MOV", QDateTime::fromMSecsSinceEpoch(kTestMovieCreatedMs, Qt::UTC)},
+      {movieInInbox("HV_09_08_2024_07_06_05-2.MOV"), QDateTime(QDate(2024, 8, 9), QTime(7, 6, 5), Qt::LocalTime)},
+      {movieInInbox("HV_32_08_2024_07_06_05.MOV"), kSomeMoment},  // not a date
+      {movieInInbox("holiday.MOV"), kSomeMoment},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.filename().string());
+    const auto stored = storeAndWait(*library, c.source, true);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->creationDate, c.created);
+    EXPECT_EQ(library->fetchAsset(stored->localIdentifier)->creationDate, c.created);
+  }
+}
 
 class PhotosFetch : public LibraryTest {};
 

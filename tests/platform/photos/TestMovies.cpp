@@ -27,12 +27,13 @@ QString text(const fs::path& file) { return QString::fromStdString(file.string()
 struct MadeMovies {
   fs::path stripes;
   fs::path stripesTurned;
+  fs::path stripesDated;
 };
 
 MadeMovies makeMovies() {
   const fs::path folder = fs::path(std::getenv("TEMPELLO_HOME")) / "test-movies";
   fs::create_directories(folder);
-  MadeMovies made{folder / "stripes.MOV", folder / "turned.MOV"};
+  MadeMovies made{folder / "stripes.MOV", folder / "turned.MOV", folder / "dated.MOV"};
   const QString thirds =
       "color=c=red:s=32x32:r=30[a];color=c=lime:s=32x32:r=30[b];color=c=blue:s=32x32:r=30[c];"
       "[a][b][c]hstack=inputs=3[out0]";
@@ -40,6 +41,8 @@ MadeMovies makeMovies() {
              "-x265-params", "log-level=none", "-pix_fmt", "yuv420p", "-tag:v", "hvc1", text(made.stripes)});
   // "rotate" writes the track transform; 90 is a quarter turn counterclockwise.
   runFfmpeg({"-i", text(made.stripes), "-c", "copy", "-metadata:s:v:0", "rotate=90", text(made.stripesTurned)});
+  runFfmpeg({"-i", text(made.stripes), "-c", "copy", "-metadata", "creation_time=2021-04-05T06:07:08Z",
+             text(made.stripesDated)});
   return made;
 }
 
@@ -47,8 +50,10 @@ MadeMovies makeMovies() {
 
 void copyTestMovie(TestMovie movie, const fs::path& file) {
   static const MadeMovies made = makeMovies();
-  fs::copy_file(movie == TestMovie::stripes ? made.stripes : made.stripesTurned, file,
-                fs::copy_options::overwrite_existing);
+  const fs::path& source = movie == TestMovie::stripes         ? made.stripes
+                           : movie == TestMovie::stripesTurned ? made.stripesTurned
+                                                               : made.stripesDated;
+  fs::copy_file(source, file, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace tempello::photos::testing
