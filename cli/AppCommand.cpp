@@ -3,8 +3,6 @@
 #include "app/shell/CameraApp.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
-#include "cli/StartUp.h"
-#include "platform/photos/PhotoLibrary.h"
 
 #include <QApplication>
 #include <QSize>
@@ -101,7 +99,6 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
     return 2;
   }
   const auto camera = std::move(std::get<0>(opened));
-  storeInterruptedCaptures(photos::PhotoLibrary::shared());
   return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot, .window = app.window});
 }
 

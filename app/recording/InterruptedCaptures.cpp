@@ -1,6 +1,7 @@
 #include "app/recording/InterruptedCaptures.h"
 
 #include "app/recording/MovieStorage.h"
+#include "platform/base/Log.h"
 #include "platform/media/MovieRecovery.h"
 
 #include <future>
@@ -16,7 +17,15 @@ std::vector<RecordingOutcome> storeInterruptedCaptures(photos::PhotoLibrary& lib
     finished.file = movie.file;
     std::promise<RecordingOutcome> stored;
     storeInLibrary(library, finished, moveFile, [&stored](RecordingOutcome outcome) { stored.set_value(outcome); });
-    outcomes.push_back(stored.get_future().get());
+    RecordingOutcome outcome = stored.get_future().get();
+    const std::string what = "Recovered an interrupted capture of " + std::to_string(outcome.frames) + " frames";
+    if (outcome.kind == RecordingOutcome::Kind::stored) {
+      movie.markStored();
+      logLine(what + ": " + outcome.file.string());
+    } else {
+      logLine(what + ". " + outcome.message + " It will be offered to the library again at the next start.");
+    }
+    outcomes.push_back(std::move(outcome));
   }
   return outcomes;
 }

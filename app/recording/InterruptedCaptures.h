@@ -12,9 +12,11 @@ class PhotoLibrary;
 }
 
 // Finds the movies of captures that were interrupted (the process killed, the
-// power lost) in the documents folder, makes each a complete movie and stores
-// it in the video library: moved, or copied when moveFile is false. Waits until
-// all are stored; must not be called on the main thread of a window. Returns one
+// power lost, stopped between finishing and storing) in the documents folder,
+// makes each a complete movie and stores it in the video library, dated by its
+// capture: moved, or copied when moveFile is false. A movie the library does
+// not take keeps its marker and is offered again at the next start. Says on
+// the console what became of each. Waits until all are stored. Returns one
 // outcome per recovered movie.
 std::vector<RecordingOutcome> storeInterruptedCaptures(photos::PhotoLibrary& library,
                                                        const std::filesystem::path& documents, bool moveFile);

@@ -2,6 +2,7 @@
 
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
+#include "app/recording/InterruptedCaptures.h"
 #include "platform/base/Paths.h"
 
 #include <QApplication>
@@ -45,6 +46,10 @@ int runCameraApp(const CameraAppOptions& options) {
   // Until there is a permission screen, opening the camera counts as consent
   // to keep its movies in the video library; a denial stays a denial.
   library.setAuthorizationPrompt([] { return true; });
+  // Only now can the movies of interrupted captures be stored; one the library
+  // refuses is offered again at the next start.
+  storeInterruptedCaptures(library, paths::documents(),
+                           !UserDefaults::standard().boolForKey(UserDefaults::kBackupOn));
 
   ViewController camera(CameraServices{
       .camera = options.camera,

@@ -104,9 +104,8 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
     logLine("Removed " + movie.string() + ": an interrupted movie with " + std::to_string(frames) + " frame(s)");
     return std::nullopt;
   }
-  marker.remove();
   logLine("Recovered " + movie.string() + " with " + std::to_string(frames) + " frames");
-  return RecoveredMovie{movie, frames, captureDateOf(movie)};
+  return RecoveredMovie{movie, frames, captureDateOf(movie), std::make_shared<ProgressMarker>(std::move(marker))};
 }
 
 }  // namespace

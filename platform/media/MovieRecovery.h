@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/media/ProgressMarker.h"
+
 #include <QDateTime>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace tempello::media {
@@ -11,12 +14,19 @@ struct RecoveredMovie {
   std::filesystem::path file;
   std::int64_t frameCount = 0;
   QDateTime captureDate;  // captureDateOf(file) (MovieDate.h)
+  // The movie's marker, held until the movie is safely stored; without
+  // markStored() it stays, and the next start recovers the movie again.
+  std::shared_ptr<ProgressMarker> marker;
+
+  void markStored() const {
+    if (marker) marker->remove();
+  }
 };
 
 // Looks in `folder` (the documents folder) for movies whose writer was
 // interrupted (a "<movie>.writing" marker that no live writer holds) and
-// returns them, each a complete plain QuickTime movie, with their frame counts
-// and capture dates: a fragmented movie is made plain in place; one that is
+// returns them, each a complete plain QuickTime movie, with their frame counts,
+// capture dates and claimed markers: a fragmented movie is made plain in place; one that is
 // already complete and plain (its writer finished but was stopped before the
 // movie was stored) is returned as it is. Movies with fewer than 2 frames are
 // deleted with their markers, as are markers whose movie is gone. A movie that

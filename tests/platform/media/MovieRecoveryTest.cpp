@@ -62,6 +62,9 @@ TEST_F(MediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
   ASSERT_EQ(recovered.size(), 1u);
   EXPECT_EQ(recovered[0].file, movie);
   EXPECT_GE(recovered[0].frameCount, onDisk);
+  // The marker stays until the movie is stored.
+  EXPECT_TRUE(fs::exists(markerOf(movie)));
+  recovered[0].markStored();
   EXPECT_FALSE(fs::exists(markerOf(movie)));
   EXPECT_TRUE(isPlain(movie));
 
@@ -79,11 +82,19 @@ TEST_F(MediaRecovery, AKilledRecordingKeepsTheFramesThatReachedTheDisk) {
 TEST_F(MediaRecovery, AnUnfinishedWriterLeavesARecoverableMovie) {
   const fs::path movie = abandonedMovie("HV_cancelled.MOV", 6);
   EXPECT_TRUE(fs::exists(markerOf(movie)));
-  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
-  ASSERT_EQ(recovered.size(), 1u);
-  EXPECT_EQ(recovered[0].frameCount, 6);
+  {
+    const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0].frameCount, 6);
+  }
   EXPECT_TRUE(isPlain(movie));
   EXPECT_EQ(probeMovie(movie)->frameCount, 6);
+  // Not marked stored (the library refused it, say): it is offered again.
+  const std::vector<RecoveredMovie> again = recoverInterruptedMovies(folder());
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].file, movie);
+  again[0].markStored();
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());
 }
 
 // A movie cut anywhere keeps its whole frames; one cut into its last frame
@@ -176,7 +187,7 @@ TEST_F(MediaRecovery, AFinishedMovieWhoseMarkerIsLeftIsRecoveredAsItIs) {
   EXPECT_EQ(recovered[0].file, movie);
   EXPECT_EQ(recovered[0].frameCount, 4);
   EXPECT_EQ(testing::fileBytes(movie), bytes);  // not rewritten
-  EXPECT_FALSE(fs::exists(markerOf(movie)));
+  EXPECT_TRUE(fs::exists(markerOf(movie)));
   // No creation time in this movie: the recorder's name tells, in local time.
   EXPECT_EQ(recovered[0].captureDate, QDateTime(QDate(2024, 3, 7), QTime(18, 30, 5), Qt::LocalTime));
 }
