@@ -5,9 +5,12 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/opt.h>
 }
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +54,28 @@ void setTrackRotation(int32_t matrix[9], int degrees, int width, int height) {
   matrix[7] = static_cast<int32_t>(ty[quarterTurns] * 65536);
 }
 
+// "2024-12-31T23:59:07.000000Z", as libavformat writes and reads it.
+std::string iso8601Utc(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+  return text;
+}
+
 }  // namespace
+
+std::string describeWriteError(int errnoCode) {
+  const std::string system = std::strerror(errnoCode);
+  switch (errnoCode) {
+    case ENOSPC: return "the disk is full (" + system + ")";
+    case EDQUOT: return "the disk quota is used up (" + system + ")";
+    case EIO: return "the disk failed to store the data (" + system + ")";
+    case EFBIG: return "the file has reached the largest size allowed (" + system + ")";
+    default: return system;
+  }
+}
 
 struct FragmentedMovieFile::State {
   int fd = -1;  // read by the callbacks
@@ -66,7 +90,8 @@ struct FragmentedMovieFile::State {
   }
 };
 
-FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees)
+FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
+                                         std::chrono::system_clock::time_point creationTime)
     : file_(std::move(file)), state_(std::make_unique<State>()) {
   State& s = *state_;
   s.fd = file_.get();
@@ -80,6 +105,7 @@ FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encod
   checkOutput(avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr), "cannot start a QuickTime file");
   s.format->pb = s.io;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  av_dict_set(&s.format->metadata, "creation_time", iso8601Utc(creationTime).c_str(), 0);
 
   s.stream = avformat_new_stream(s.format, nullptr);
   if (!s.stream) throw MediaError("out of memory for the movie file");
@@ -94,12 +120,12 @@ FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encod
   }
 
   AVDictionary* options = nullptr;
-  // Fragments only when told (flushFragment), after an index without samples.
+  // Fragments only when told (writeFragment), after an index without samples.
   av_dict_set(&options, "movflags", "empty_moov+frag_custom", 0);
   const int header = avformat_write_header(s.format, &options);
   av_dict_free(&options);
   checkOutput(header, "cannot write the movie header");
-  flushFragment();
+  flushToDisk("cannot write the movie header");
 }
 
 FragmentedMovieFile::~FragmentedMovieFile() = default;
@@ -107,31 +133,32 @@ FragmentedMovieFile::~FragmentedMovieFile() = default;
 void FragmentedMovieFile::checkOutput(int result, const char* what) {
   if (result >= 0 && !(state_->io && state_->io->error < 0)) return;
   const int code = result < 0 ? result : state_->io->error;
-  throw MediaError(std::string(what) + ": " + avErrorText(code));
+  const int errnoCode = AVUNERROR(code);
+  const bool systemError = code != AVERROR_EOF && errnoCode > 0 && errnoCode < 4096;
+  throw MediaError(std::string(what) + ": " + (systemError ? describeWriteError(errnoCode) : avErrorText(code)));
 }
 
-void FragmentedMovieFile::write(AVPacket& packet, AVRational timeBase) {
+void FragmentedMovieFile::flushToDisk(const char* what) {
+  avio_flush(state_->io);
+  checkOutput(0, what);
+  if (::fsync(file_.get()) != 0) throw MediaError(std::string(what) + ": " + describeWriteError(errno));
+}
+
+void FragmentedMovieFile::writeFragment(AVPacket& packet, AVRational timeBase) {
   av_packet_rescale_ts(&packet, timeBase, state_->stream->time_base);
   packet.stream_index = state_->stream->index;
+  // The fragment's start time is the packet's own, so that a skipped frame
+  // index leaves its gap (a one-sample fragment cannot carry it otherwise).
+  checkOutput(av_opt_set(state_->format->priv_data, "movflags", "+frag_discont", 0), "cannot write a frame");
   checkOutput(av_write_frame(state_->format, &packet), "cannot write a frame");
-  ++unflushed_;
-}
-
-void FragmentedMovieFile::flushFragment() {
-  if (unflushed_ > 0) checkOutput(av_write_frame(state_->format, nullptr), "cannot write a fragment");
-  avio_flush(state_->io);
-  checkOutput(0, "cannot write a fragment");
-  syncFile(file_.get());
-  onDisk_ += unflushed_;
-  unflushed_ = 0;
+  checkOutput(av_write_frame(state_->format, nullptr), "cannot write a frame");  // ends the fragment
+  flushToDisk("cannot write a frame");
+  ++onDisk_;
 }
 
 void FragmentedMovieFile::finish() {
-  flushFragment();
   checkOutput(av_write_trailer(state_->format), "cannot end the movie");
-  avio_flush(state_->io);
-  checkOutput(0, "cannot end the movie");
-  syncFile(file_.get());
+  flushToDisk("cannot end the movie");
 }
 
 }  // namespace tempello::media

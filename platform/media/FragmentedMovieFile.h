@@ -3,44 +3,52 @@
 #include "platform/media/DurableFiles.h"
 #include "platform/media/FfmpegHandles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tempello::media {
 
 class HevcEncoder;
 
 // A QuickTime file written as fragments over an open file: an empty index
-// first, then every flushed fragment with its own index and samples, synced to
-// disk. A reader can play everything up to the last flush even when the
-// writing process was killed before finish(). Failures throw MediaError.
+// first, then every frame as a fragment of its own (index and sample), synced
+// to disk before writeFragment() returns. A reader can play every fragment
+// written even when the writing process was killed before finish(). Failures
+// throw MediaError; a failed write or sync says what happened ("the disk is
+// full") and leaves the fragments before it readable.
 class FragmentedMovieFile {
  public:
   // `rotationDegrees` turns the track clockwise as the viewer sees it (the
   // angle of the track transform a = cos, b = sin, c = -sin, d = cos).
-  FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees);
+  // `creationTime` becomes the movie's creation time (its "creation_time"
+  // metadata, the QuickTime header's date).
+  FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
+                      std::chrono::system_clock::time_point creationTime);
   ~FragmentedMovieFile();
   FragmentedMovieFile(const FragmentedMovieFile&) = delete;
   FragmentedMovieFile& operator=(const FragmentedMovieFile&) = delete;
 
-  // Adds a packet with times in `timeBase`; it reaches the disk with the next fragment.
-  void write(AVPacket& packet, AVRational timeBase);
-  bool hasUnflushedSamples() const { return unflushed_ > 0; }
-  // Writes the samples added since the last fragment and syncs the file.
-  void flushFragment();
+  // Writes a packet with times in `timeBase` as a fragment and syncs the file.
+  void writeFragment(AVPacket& packet, AVRational timeBase);
   // Frames that are on disk.
   std::int64_t framesOnDisk() const { return onDisk_; }
-  // Flushes the last fragment, ends the file and syncs it.
+  // Ends the file and syncs it.
   void finish();
 
  private:
   struct State;
+  void flushToDisk(const char* what);
   void checkOutput(int result, const char* what);
 
   UniqueFd file_;
   std::unique_ptr<State> state_;
-  std::int64_t unflushed_ = 0;
   std::int64_t onDisk_ = 0;
 };
+
+// What a failed write or sync with this errno means for the user: "the disk is
+// full (No space left on device)", or the system's text.
+std::string describeWriteError(int errnoCode);
 
 }  // namespace tempello::media

@@ -2,35 +2,61 @@
 
 namespace tempello::media {
 
-FrameQueue::FrameQueue(std::size_t capacity) : capacity_(capacity) {}
+FrameQueue::FrameQueue(std::size_t capacity, std::function<Frame()> allocate)
+    : capacity_(capacity), allocate_(std::move(allocate)) {}
 
-bool FrameQueue::tryPush(QueuedFrame frame) {
+Frame FrameQueue::take() {
   {
     std::lock_guard lock(mutex_);
-    if (closed_ || frames_.size() >= capacity_) return false;
-    frames_.push_back(std::move(frame));
+    if (closed_) return nullptr;
+    if (!free_.empty()) {
+      Frame picture = std::move(free_.back());
+      free_.pop_back();
+      return picture;
+    }
+    if (made_ >= capacity_) return nullptr;
+    ++made_;
+  }
+  try {
+    return allocate_();  // outside the lock: allocating 18 MB takes a while
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --made_;
+    throw;
+  }
+}
+
+bool FrameQueue::hasRoom() const {
+  std::lock_guard lock(mutex_);
+  return !closed_ && (!free_.empty() || made_ < capacity_);
+}
+
+bool FrameQueue::push(Frame picture, std::int64_t index) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+      free_.push_back(std::move(picture));
+      return false;
+    }
+    queued_.push_back({std::move(picture), index});
   }
   changed_.notify_one();
   return true;
 }
 
-bool FrameQueue::full() const {
+void FrameQueue::giveBack(Frame picture) {
+  if (!picture) return;
   std::lock_guard lock(mutex_);
-  return closed_ || frames_.size() >= capacity_;
+  free_.push_back(std::move(picture));
 }
 
-std::optional<QueuedFrame> FrameQueue::popUntil(std::chrono::steady_clock::time_point deadline) {
+std::optional<QueuedPicture> FrameQueue::pop() {
   std::unique_lock lock(mutex_);
-  changed_.wait_until(lock, deadline, [this] { return !frames_.empty() || closed_; });
-  if (frames_.empty()) return std::nullopt;
-  QueuedFrame frame = std::move(frames_.front());
-  frames_.pop_front();
-  return frame;
-}
-
-bool FrameQueue::closedAndEmpty() const {
-  std::lock_guard lock(mutex_);
-  return closed_ && frames_.empty();
+  changed_.wait(lock, [this] { return !queued_.empty() || closed_; });
+  if (queued_.empty()) return std::nullopt;
+  QueuedPicture next = std::move(queued_.front());
+  queued_.pop_front();
+  return next;
 }
 
 void FrameQueue::close() {
@@ -43,7 +69,8 @@ void FrameQueue::close() {
 
 void FrameQueue::clear() {
   std::lock_guard lock(mutex_);
-  frames_.clear();
+  for (QueuedPicture& queued : queued_) free_.push_back(std::move(queued.picture));
+  queued_.clear();
 }
 
 }  // namespace tempello::media

@@ -1,48 +1,60 @@
 #pragma once
 
-#include "platform/imaging/PixelBuffer.h"
+#include "platform/media/FfmpegHandles.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tempello::media {
 
-struct QueuedFrame {
-  std::shared_ptr<const imaging::PixelBuffer> buffer;
+struct QueuedPicture {
+  Frame picture;
   std::int64_t index = 0;
 };
 
-// The hand-over between the appending thread and the encoder thread: a FIFO
-// that refuses frames instead of growing past its capacity.
+// The hand-over of converted pictures between the appending thread and the
+// encoder thread, within a fixed number of pictures (the memory budget). The
+// appending thread takes a picture, fills it and pushes it; the encoder thread
+// pops it and gives it back once encoded, to be taken again. Pictures are
+// made by `allocate` only while fewer than `capacity` exist.
 class FrameQueue {
  public:
-  explicit FrameQueue(std::size_t capacity);
+  FrameQueue(std::size_t capacity, std::function<Frame()> allocate);
 
-  // False (the frame is not taken) when the queue is full or closed.
-  bool tryPush(QueuedFrame frame);
-  // True when tryPush would refuse (a closed queue counts as full).
-  bool full() const;
-  // The oldest frame; waits until there is one, the queue is closed or the
-  // deadline passes (then none).
-  std::optional<QueuedFrame> popUntil(std::chrono::steady_clock::time_point deadline);
-  // True once the queue is closed and its last frame popped; it stays so.
-  bool closedAndEmpty() const;
-  // Refuses further frames and wakes the consumer; queued frames stay to be popped.
+  std::size_t capacity() const { return capacity_; }
+  // A picture to fill: a given-back one, or a new one while the budget
+  // allows; null when all are in use or the queue is closed. `allocate`
+  // throwing is passed on.
+  Frame take();
+  // True when take() would give a picture.
+  bool hasRoom() const;
+  // Queues a taken picture; false when the queue is closed (it keeps the
+  // picture as a free one).
+  bool push(Frame picture, std::int64_t index);
+  // Returns a taken or popped picture for reuse.
+  void giveBack(Frame picture);
+  // The oldest queued picture; waits until there is one or the queue is
+  // closed and empty (then none).
+  std::optional<QueuedPicture> pop();
+  // Refuses further pictures and wakes the consumer; queued ones stay to be popped.
   void close();
-  // Drops the queued frames.
+  // Drops the queued pictures (back to the free ones).
   void clear();
 
  private:
   const std::size_t capacity_;
+  const std::function<Frame()> allocate_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<QueuedFrame> frames_;
+  std::deque<QueuedPicture> queued_;
+  std::vector<Frame> free_;
+  std::size_t made_ = 0;
   bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -34,6 +35,13 @@ double clockwiseRotation(const AVStream& stream) {
   return clockwise == 0 ? 0 : clockwise;  // no "-0"
 }
 
+std::optional<std::chrono::system_clock::time_point> creationTime(const AVFormatContext& input) {
+  const AVDictionaryEntry* entry = av_dict_get(input.metadata, "creation_time", nullptr, 0);
+  std::int64_t microseconds = 0;
+  if (!entry || av_parse_time(&microseconds, entry->value, 0) < 0) return std::nullopt;
+  return std::chrono::system_clock::time_point(std::chrono::microseconds(microseconds));
+}
+
 }  // namespace
 
 std::optional<MovieInfo> probeMovie(const std::filesystem::path& file) {
@@ -55,6 +63,7 @@ std::optional<MovieInfo> probeMovie(const std::filesystem::path& file) {
   info.colorRange = nameOr(av_color_range_name(parameters.color_range), "unknown");
   info.colorPrimaries = nameOr(av_color_primaries_name(parameters.color_primaries), "unknown");
   info.colorTransfer = nameOr(av_color_transfer_name(parameters.color_trc), "unknown");
+  info.creationTime = creationTime(*input);
 
   Packet packet(av_packet_alloc());
   double end = 0;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,9 @@ struct MovieInfo {
   std::string colorRange;            // "tv" (limited) or "pc" (full)
   std::string colorPrimaries;        // "bt709", ...
   std::string colorTransfer;         // "bt709", ...
+  // When the movie was made (its "creation_time", whole seconds, UTC); none
+  // when the file does not say.
+  std::optional<std::chrono::system_clock::time_point> creationTime;
 };
 
 // None if the file cannot be opened or has no video stream.

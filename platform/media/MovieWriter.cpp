@@ -5,12 +5,13 @@
 #include "platform/media/FrameQueue.h"
 #include "platform/media/HevcEncoder.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/PictureConverter.h"
 #include "platform/media/PlainMovie.h"
 #include "platform/media/ProgressMarker.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,18 +19,16 @@
 namespace tempello::media {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using Completion = std::function<void(bool success, const std::string& error)>;
 
 namespace {
 
-constexpr std::size_t kQueueCapacity = 2;             // a full-size BGRA frame is 48 MB
-// The longest a frame waits in the muxer for its fragment to be written, and
-// in the encoder for a next frame to push it out.
-constexpr auto kFragmentDelay = std::chrono::seconds(2);
+bool validSize(const MovieSettings& settings) {
+  return settings.width > 0 && settings.height > 0 && settings.width % 2 == 0 && settings.height % 2 == 0;
+}
 
 void checkSettings(const MovieSettings& settings) {
-  if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 != 0 || settings.height % 2 != 0) {
+  if (!validSize(settings)) {
     throw MediaError("cannot encode a " + std::to_string(settings.width) + " x " + std::to_string(settings.height) +
                      " movie: the sides must be positive and even");
   }
@@ -37,37 +36,51 @@ void checkSettings(const MovieSettings& settings) {
   if (settings.rotationDegrees % 90 != 0) throw MediaError("the rotation must be a multiple of 90 degrees");
 }
 
+// One picture being encoded and one being filled at the least.
+std::size_t queueCapacity(const MovieSettings& settings) {
+  if (!validSize(settings)) return 2;
+  return std::max<std::size_t>(2, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
+}
+
+std::unique_ptr<HevcEncoder> openEncoder(const MovieSettings& settings) {
+  checkSettings(settings);
+  return std::make_unique<HevcEncoder>(settings.width, settings.height, settings.framesPerSecond,
+                                       settings.tuning.value_or(tuningOf(settings.quality)));
+}
+
 }  // namespace
 
 class MovieWriter::Impl {
  public:
   Impl(fs::path file, MovieSettings settings)
-      : requested_(std::move(file)), settings_(std::move(settings)), queue_(kQueueCapacity), output_(requested_) {}
+      : requested_(std::move(file)),
+        settings_(std::move(settings)),
+        queue_(queueCapacity(settings_), [this] { return allocatePicture(settings_.width, settings_.height); }),
+        output_(requested_) {}
   ~Impl();
 
+  void prepare();
   bool start();
-  bool isReady() const { return status_ == WriterStatus::writing && !queue_.full(); }
-  bool append(std::shared_ptr<const imaging::PixelBuffer> buffer, std::int64_t frameIndex);
+  bool isReady() const { return status_ == WriterStatus::writing && queue_.hasRoom(); }
+  bool append(const imaging::PixelBuffer& buffer, std::int64_t frameIndex);
   void finish(Completion completion);
+  void markStored();
 
   WriterStatus status() const { return status_; }
   std::string error() const;
   fs::path output() const;
   const MovieSettings& settings() const { return settings_; }
   std::int64_t framesOnDisk() const { return framesOnDisk_; }
+  std::int64_t framesEncoded() const { return framesEncoded_; }
 
  private:
   void open();
   void run();
-  Clock::time_point nextWake() const;
-  void encode(const QueuedFrame& frame);
+  void encode(QueuedPicture& queued);
   void writePacket(AVPacket& packet);
-  void flushDueData();
-  void flushFragment();
-  // Encodes what the encoder still holds and closes the file's last fragment.
-  void writeRemainingFrames();
   void complete();
   void closeInterrupted();
+  void releaseMarker();
   // Runs a step on the encoder thread; a failure ends the movie as failed.
   template <typename Step>
   void guarded(Step step);
@@ -76,22 +89,23 @@ class MovieWriter::Impl {
   const fs::path requested_;
   const MovieSettings settings_;
   FrameQueue queue_;
+  PictureConverter converter_;  // used by the appending thread
+  std::future<std::unique_ptr<HevcEncoder>> openingEncoder_;
   std::atomic<WriterStatus> status_{WriterStatus::prepared};
   std::atomic<std::int64_t> framesOnDisk_{0};
+  std::atomic<std::int64_t> framesEncoded_{0};
   std::atomic<std::int64_t> lastIndex_{-1};
   std::atomic<bool> cancelling_{false};
 
-  mutable std::mutex mutex_;  // guards the three below
+  mutable std::mutex mutex_;  // guards the four below
   std::string error_;
   fs::path output_;
   std::optional<Completion> completion_;
+  std::optional<ProgressMarker> marker_;
 
   // Owned by the encoder thread once it runs.
-  std::optional<ProgressMarker> marker_;
   std::unique_ptr<HevcEncoder> encoder_;
   std::unique_ptr<FragmentedMovieFile> file_;
-  Clock::time_point fragmentDue_;
-  Clock::time_point lastFrameEncoded_;
   std::thread thread_;
 };
 
@@ -114,6 +128,11 @@ MovieWriter::Impl::~Impl() {
   thread_.join();
 }
 
+void MovieWriter::Impl::prepare() {
+  if (status_ != WriterStatus::prepared || openingEncoder_.valid()) return;
+  openingEncoder_ = std::async(std::launch::async, [settings = settings_] { return openEncoder(settings); });
+}
+
 bool MovieWriter::Impl::start() {
   if (status_ != WriterStatus::prepared) return false;
   try {
@@ -128,30 +147,50 @@ bool MovieWriter::Impl::start() {
 }
 
 void MovieWriter::Impl::open() {
-  checkSettings(settings_);
+  prepare();
+  std::unique_ptr<HevcEncoder> encoder = openingEncoder_.get();
   CreatedFile created = createFileWithFreeName(requested_);
   {
     std::lock_guard lock(mutex_);
     output_ = created.path;
   }
   try {
-    marker_ = ProgressMarker::create(created.path);
-    encoder_ = std::make_unique<HevcEncoder>(settings_, true);
-    file_ = std::make_unique<FragmentedMovieFile>(std::move(created.fd), *encoder_, settings_.rotationDegrees);
+    ProgressMarker marker = ProgressMarker::create(created.path);
+    {
+      std::lock_guard lock(mutex_);
+      marker_ = std::move(marker);
+    }
+    // The new names survive a power loss.
+    syncPath(created.path.has_parent_path() ? created.path.parent_path() : fs::path("."));
+    file_ = std::make_unique<FragmentedMovieFile>(std::move(created.fd), *encoder, settings_.rotationDegrees,
+                                                  settings_.creationTime.value_or(std::chrono::system_clock::now()));
   } catch (const MediaError&) {
     file_.reset();
-    encoder_.reset();
-    if (marker_) marker_->remove();
-    marker_.reset();
+    {
+      std::lock_guard lock(mutex_);
+      if (marker_) marker_->remove();
+      marker_.reset();
+    }
     std::error_code ignored;
     fs::remove(created.path, ignored);
     throw;
   }
+  encoder_ = std::move(encoder);
 }
 
-bool MovieWriter::Impl::append(std::shared_ptr<const imaging::PixelBuffer> buffer, std::int64_t frameIndex) {
-  if (status_ != WriterStatus::writing || !buffer || frameIndex <= lastIndex_) return false;
-  if (!queue_.tryPush({std::move(buffer), frameIndex})) return false;
+bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t frameIndex) {
+  if (status_ != WriterStatus::writing || frameIndex <= lastIndex_) return false;
+  Frame picture;
+  try {
+    picture = queue_.take();
+    if (!picture) return false;  // the budget is exhausted
+    converter_.convert(buffer, *picture);
+  } catch (const MediaError& error) {
+    queue_.giveBack(std::move(picture));
+    logLine("Frame " + std::to_string(frameIndex) + " not taken: " + error.what());
+    return false;
+  }
+  if (!queue_.push(std::move(picture), frameIndex)) return false;
   lastIndex_ = frameIndex;
   return true;
 }
@@ -169,6 +208,13 @@ void MovieWriter::Impl::finish(Completion completion) {
   if (completion) completion(false, reason.empty() ? "the movie is already finishing" : reason);
 }
 
+void MovieWriter::Impl::markStored() {
+  std::lock_guard lock(mutex_);
+  if (status_ != WriterStatus::completed || !marker_) return;
+  marker_->remove();
+  marker_.reset();
+}
+
 std::string MovieWriter::Impl::error() const {
   std::lock_guard lock(mutex_);
   return error_;
@@ -180,11 +226,9 @@ fs::path MovieWriter::Impl::output() const {
 }
 
 void MovieWriter::Impl::run() {
-  for (;;) {
-    const std::optional<QueuedFrame> frame = queue_.popUntil(nextWake());
-    if (frame && status_ == WriterStatus::writing) guarded([&] { encode(*frame); });
-    if (status_ == WriterStatus::writing) guarded([&] { flushDueData(); });
-    if (!frame && queue_.closedAndEmpty()) break;
+  while (std::optional<QueuedPicture> next = queue_.pop()) {
+    if (status_ == WriterStatus::writing) guarded([&] { encode(*next); });
+    queue_.giveBack(std::move(next->picture));
   }
   if (cancelling_) {
     closeInterrupted();
@@ -193,51 +237,21 @@ void MovieWriter::Impl::run() {
   }
 }
 
-Clock::time_point MovieWriter::Impl::nextWake() const {
-  Clock::time_point wake = Clock::now() + std::chrono::hours(1);
-  if (status_ != WriterStatus::writing) return wake;
-  if (file_->hasUnflushedSamples()) wake = std::min(wake, fragmentDue_);
-  if (encoder_->holdsFrames()) wake = std::min(wake, lastFrameEncoded_ + kFragmentDelay);
-  return wake;
-}
-
-void MovieWriter::Impl::encode(const QueuedFrame& frame) {
-  encoder_->encode(*frame.buffer, frame.index, [this](AVPacket& packet) { writePacket(packet); });
-  lastFrameEncoded_ = Clock::now();
+void MovieWriter::Impl::encode(QueuedPicture& queued) {
+  encoder_->encode(*queued.picture, queued.index, [this](AVPacket& packet) { writePacket(packet); });
 }
 
 void MovieWriter::Impl::writePacket(AVPacket& packet) {
-  if (!file_->hasUnflushedSamples()) fragmentDue_ = Clock::now() + kFragmentDelay;
-  file_->write(packet, encoder_->timeBase());
-}
-
-void MovieWriter::Impl::flushDueData() {
-  const Clock::time_point now = Clock::now();
-  if (encoder_->holdsFrames() && now >= lastFrameEncoded_ + kFragmentDelay) {
-    // No next frame came to push the held one out; the next sequence starts
-    // with a key frame.
-    encoder_->flush([this](AVPacket& packet) { writePacket(packet); });
-    flushFragment();
-  } else if (file_->hasUnflushedSamples() && now >= fragmentDue_) {
-    flushFragment();
-  }
-}
-
-void MovieWriter::Impl::flushFragment() {
-  file_->flushFragment();
-  framesOnDisk_ = file_->framesOnDisk();
-}
-
-void MovieWriter::Impl::writeRemainingFrames() {
-  encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
-  file_->finish();
+  ++framesEncoded_;
+  file_->writeFragment(packet, encoder_->timeBase());
   framesOnDisk_ = file_->framesOnDisk();
 }
 
 void MovieWriter::Impl::complete() {
   if (status_ == WriterStatus::writing) {
     guarded([this] {
-      writeRemainingFrames();
+      encoder_->drain([this](AVPacket& packet) { writePacket(packet); });
+      file_->finish();
       file_.reset();
       encoder_.reset();
       const fs::path movie = output();
@@ -246,9 +260,7 @@ void MovieWriter::Impl::complete() {
       } catch (const MediaError& error) {
         logLine("Kept " + movie.string() + " fragmented (it plays as it is): " + error.what());
       }
-      marker_->remove();
-      marker_.reset();
-      status_ = WriterStatus::completed;
+      status_ = WriterStatus::completed;  // the marker stays until markStored()
     });
   }
   Completion completion;
@@ -263,11 +275,17 @@ void MovieWriter::Impl::complete() {
 
 void MovieWriter::Impl::closeInterrupted() {
   if (status_ != WriterStatus::writing) return;
-  guarded([this] { writeRemainingFrames(); });
+  guarded([this] { encoder_->drain([this](AVPacket& packet) { writePacket(packet); }); });
   file_.reset();
   encoder_.reset();
-  marker_.reset();  // unlocked, kept: recovery makes the file plain
+  releaseMarker();
   if (status_ == WriterStatus::writing) status_ = WriterStatus::cancelled;
+}
+
+// Unlocked and kept: recovery makes the file plain.
+void MovieWriter::Impl::releaseMarker() {
+  std::lock_guard lock(mutex_);
+  marker_.reset();
 }
 
 template <typename Step>
@@ -289,23 +307,26 @@ void MovieWriter::Impl::fail(const std::string& message) {
   // What reached the disk stays for recovery, as after a crash.
   file_.reset();
   encoder_.reset();
-  marker_.reset();
+  releaseMarker();
   logLine("Movie " + output().string() + " failed: " + message);
 }
 
 MovieWriter::MovieWriter(fs::path file, MovieSettings settings)
     : impl_(std::make_unique<Impl>(std::move(file), std::move(settings))) {}
 MovieWriter::~MovieWriter() = default;
+void MovieWriter::prepare() { impl_->prepare(); }
 bool MovieWriter::startWriting() { return impl_->start(); }
 bool MovieWriter::isReadyForMoreMediaData() const { return impl_->isReady(); }
-bool MovieWriter::append(std::shared_ptr<const imaging::PixelBuffer> buffer, std::int64_t frameIndex) {
-  return impl_->append(std::move(buffer), frameIndex);
+bool MovieWriter::append(const std::shared_ptr<const imaging::PixelBuffer>& buffer, std::int64_t frameIndex) {
+  return buffer && impl_->append(*buffer, frameIndex);
 }
 void MovieWriter::finishWriting(Completion completion) { impl_->finish(std::move(completion)); }
+void MovieWriter::markStored() { impl_->markStored(); }
 WriterStatus MovieWriter::status() const { return impl_->status(); }
 std::string MovieWriter::errorMessage() const { return impl_->error(); }
 fs::path MovieWriter::outputFile() const { return impl_->output(); }
 const MovieSettings& MovieWriter::settings() const { return impl_->settings(); }
 std::int64_t MovieWriter::framesOnDisk() const { return impl_->framesOnDisk(); }
+std::int64_t MovieWriter::framesEncoded() const { return impl_->framesEncoded(); }
 
 }  // namespace tempello::media

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "platform/imaging/PixelBuffer.h"
+#include "platform/media/EncoderQuality.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tempello::media {
 
 // What goes into the movie: HEVC in a QuickTime file, at a fixed frame rate.
 struct MovieSettings {
-  int width = 3024;   // the encoded picture; appended buffers of another size are scaled
+  // The encoded picture. Appended buffers of another size are cropped to its
+  // aspect around their centre (never stretched) and scaled.
+  int width = 3024;
   int height = 4032;
   // The angle θ of the track transform, in degrees: the file's track matrix is
   // a = cos θ, b = sin θ, c = -sin θ, d = cos θ. The picture's y axis points
@@ -23,53 +29,93 @@ struct MovieSettings {
   // for 90. Multiples of 90.
   int rotationDegrees = 0;
   int framesPerSecond = 30;
-  // The x265 speed preset: the slowest (best looking) that still encodes two
-  // full-size frames a second on a two-core machine with other work running;
-  // see bench/media/README.md.
-  std::string encoderPreset = "superfast";
+  // defaultQuality() picks the level that keeps up with a capture's pace.
+  EncoderQuality quality = EncoderQuality::balanced;
+  // The x265 preset and rate instead of the quality's, for measurements.
+  std::optional<EncoderTuning> tuning;
+  // When the capture started: the movie's creation time (probeMovie() reads
+  // it back), so that a recovered movie is dated by its capture. Unset: the
+  // time of startWriting().
+  std::optional<std::chrono::system_clock::time_point> creationTime;
+  // The memory the queue of converted pictures may take, at least two
+  // pictures: 256 MiB holds 14 pictures of 3024 x 4032 (7 s of a 0.5 s
+  // interval), 23 of 2016 x 3840.
+  std::size_t queueBudgetBytes = std::size_t{256} << 20;
 };
 
 enum class WriterStatus { prepared, writing, completed, failed, cancelled };
 
-// Writes one movie file. Appends are handed to an encoder thread through a
-// bounded queue; while the queue is full the writer is not ready for more media
-// data and appends are refused.
+// Writes one movie file.
 //
-// The file is written so that an interrupted recording (the process killed, the
-// power lost) keeps what was appended until a few seconds before: while
-// recording it is a fragmented QuickTime file, a fragment reaching the disk at
-// most two seconds after its first frame, next to a locked marker
-// "<file>.writing" (see ProgressMarker.h). finishWriting() turns it into a
-// plain QuickTime file with the index at the front and deletes the marker;
-// recoverInterruptedMovies() (MovieRecovery.h) does the same for the files of
-// writers that never finished.
+// Appending: append() converts the buffer to the encoder's 4:2:0 picture on
+// the calling thread (one thread appends) and queues the picture for the
+// encoder thread. The queue holds as many pictures as fit in
+// MovieSettings::queueBudgetBytes; their memory is reused from frame to
+// frame. The writer is not ready for more media data only while all of them
+// are queued or being encoded; an append then is refused, and that frame is
+// the caller's drop.
+//
+// Crash safety: while recording the file is a fragmented QuickTime file next
+// to a locked marker "<file>.writing" (see ProgressMarker.h). Every frame
+// becomes a fragment of its own, written and synced to disk as soon as the
+// encoder has encoded it; the encoder holds no frame back. A process killed or
+// a power loss at any instant loses only the frames still queued or being
+// encoded: when the encoder keeps up with the capture (see defaultQuality()),
+// the frames appended in the last second (one frame's encoding, at most 0.6 s
+// at 3024 x 4032 on a two-core machine, and one sync). The file is dated and
+// synced before the first frame. recoverInterruptedMovies() (MovieRecovery.h)
+// makes such a file a plain movie at the next start.
+//
+// Finishing turns the file into a plain QuickTime file with the index at the
+// front. The marker stays, locked, until the caller has stored the movie and
+// says so with markStored(); a writer destroyed before that leaves the marker
+// (unlocked) so that the next start's recovery stores the finished movie.
+//
+// Errors are values: startWriting() and append() return false, the
+// completion gets the message, errorMessage() keeps it. A write error (a full
+// disk, a failing disk) fails the writer with a message that says so; the
+// frames already on disk stay recoverable.
 class MovieWriter {
  public:
   // Nothing is created on disk until startWriting(). If `file` exists by then,
   // a suffix is added before the extension ("HV_x.MOV" -> "HV_x-2.MOV").
   MovieWriter(std::filesystem::path file, MovieSettings settings);
-  // Cancels an unfinished movie: the encoder thread encodes the frames already
-  // queued and is joined, and the file stays as an interrupted recording (its
+  // Without a finish: the encoder thread encodes the pictures already queued
+  // and is joined, and the file stays as an interrupted recording (its
   // marker left for recoverInterruptedMovies()).
   ~MovieWriter();
   MovieWriter(const MovieWriter&) = delete;
   MovieWriter& operator=(const MovieWriter&) = delete;
 
-  // Creates the file and the encoder. False (status failed) with errorMessage()
-  // set when the folder takes no new file or the encoder cannot open.
+  // Starts opening the encoder on another thread, so that the first frame
+  // does not wait for it (x265 takes a noticeable time, and its memory, to
+  // open at full size). Creates nothing on disk. Optional; once is enough.
+  void prepare();
+  // Creates the file and its marker and writes the movie's header to disk;
+  // opens the encoder unless prepare() did (waiting for prepare()'s opening
+  // to end). False (status failed) with errorMessage() set when the folder
+  // takes no new file or the encoder cannot open.
   bool startWriting();
   bool isReadyForMoreMediaData() const;
-  // Queues the buffer as the frame shown at frameIndex / framesPerSecond seconds.
-  // False if the writer is not writing or not ready: the frame is dropped.
-  bool append(std::shared_ptr<const imaging::PixelBuffer> buffer, std::int64_t frameIndex);
+  // Converts and queues the buffer as the frame shown at frameIndex /
+  // framesPerSecond seconds. False (the frame is dropped) if the writer is not
+  // writing, the queue is at its budget, or the index is not after the last.
+  // The buffer is not kept: the caller may reuse it once append() returns.
+  bool append(const std::shared_ptr<const imaging::PixelBuffer>& buffer, std::int64_t frameIndex);
   // Encodes what is queued, closes the file, and calls completion on the
   // encoder thread with the outcome; a write error while encoding makes it
   // report failure with the message. Without a started writer, completion is
   // called at once on the calling thread with a failure.
   void finishWriting(std::function<void(bool success, const std::string& error)> completion);
+  // The finished movie has been stored (moved or copied away): deletes its
+  // marker. Does nothing unless finishing completed.
+  void markStored();
+
   // Frames appended so far that are on disk and would survive the process
   // being killed now.
   std::int64_t framesOnDisk() const;
+  // Frames the encoder has encoded (on disk unless writing them failed).
+  std::int64_t framesEncoded() const;
 
   WriterStatus status() const;
   std::string errorMessage() const;

@@ -5,44 +5,77 @@
 namespace tempello::media {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-QueuedFrame frameAt(std::int64_t index) { return {imaging::PixelBuffer::create(2, 2), index}; }
-
-TEST(MediaFrameQueue, RefusesFramesBeyondItsCapacityAndHandsThemOutInOrder) {
-  FrameQueue queue(2);
-  EXPECT_FALSE(queue.full());
-  EXPECT_TRUE(queue.tryPush(frameAt(1)));
-  EXPECT_TRUE(queue.tryPush(frameAt(2)));
-  EXPECT_TRUE(queue.full());
-  EXPECT_FALSE(queue.tryPush(frameAt(3)));
-  EXPECT_EQ(queue.popUntil(Clock::now())->index, 1);
-  EXPECT_FALSE(queue.full());
-  EXPECT_TRUE(queue.tryPush(frameAt(4)));
-  EXPECT_EQ(queue.popUntil(Clock::now())->index, 2);
-  EXPECT_EQ(queue.popUntil(Clock::now())->index, 4);
-  EXPECT_FALSE(queue.popUntil(Clock::now()));  // empty: none once the deadline has passed
+Frame smallPicture() {
+  Frame picture(av_frame_alloc());
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = 2;
+  picture->height = 2;
+  EXPECT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+  return picture;
 }
 
-TEST(MediaFrameQueue, AClosedQueueRefusesFramesButHandsOutTheQueuedOnes) {
-  FrameQueue queue(2);
-  ASSERT_TRUE(queue.tryPush(frameAt(7)));
+class MediaFrameQueue : public ::testing::Test {
+ protected:
+  // Counts the pictures it makes.
+  FrameQueue queueOf(std::size_t capacity) {
+    return FrameQueue(capacity, [this] {
+      ++made_;
+      return smallPicture();
+    });
+  }
+
+  int made_ = 0;
+};
+
+// The budget counts every picture made: queued, being filled or being encoded.
+TEST_F(MediaFrameQueue, MakesPicturesUpToItsCapacityAndReusesThem) {
+  FrameQueue queue = queueOf(2);
+  Frame first = queue.take();
+  Frame second = queue.take();
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(queue.hasRoom());
+  EXPECT_FALSE(queue.take());
+  AVFrame* const firstAddress = first.get();
+  ASSERT_TRUE(queue.push(std::move(first), 1));
+  EXPECT_FALSE(queue.hasRoom());  // queued still counts
+  std::optional<QueuedPicture> popped = queue.pop();
+  ASSERT_TRUE(popped);
+  EXPECT_EQ(popped->index, 1);
+  queue.giveBack(std::move(popped->picture));
+  EXPECT_TRUE(queue.hasRoom());
+  EXPECT_EQ(queue.take().get(), firstAddress);  // the same picture again
+  EXPECT_EQ(made_, 2);
+}
+
+TEST_F(MediaFrameQueue, HandsOutPicturesInOrder) {
+  FrameQueue queue = queueOf(3);
+  for (std::int64_t index : {4, 5, 7}) ASSERT_TRUE(queue.push(queue.take(), index));
+  for (std::int64_t index : {4, 5, 7}) EXPECT_EQ(queue.pop()->index, index);
+}
+
+TEST_F(MediaFrameQueue, AClosedQueueRefusesPicturesButHandsOutTheQueuedOnes) {
+  FrameQueue queue = queueOf(3);
+  ASSERT_TRUE(queue.push(queue.take(), 7));
+  Frame late = queue.take();
   queue.close();
-  EXPECT_TRUE(queue.full());
-  EXPECT_FALSE(queue.tryPush(frameAt(8)));
-  EXPECT_FALSE(queue.closedAndEmpty());
-  EXPECT_EQ(queue.popUntil(Clock::now() + std::chrono::hours(1))->index, 7);
-  EXPECT_TRUE(queue.closedAndEmpty());
-  EXPECT_FALSE(queue.popUntil(Clock::now() + std::chrono::hours(1)));  // closed: returns at once
+  EXPECT_FALSE(queue.hasRoom());
+  EXPECT_FALSE(queue.take());
+  EXPECT_FALSE(queue.push(std::move(late), 8));
+  EXPECT_EQ(queue.pop()->index, 7);
+  EXPECT_FALSE(queue.pop());  // closed and empty: returns at once
 }
 
-TEST(MediaFrameQueue, ClearDropsTheQueuedFrames) {
-  FrameQueue queue(2);
-  ASSERT_TRUE(queue.tryPush(frameAt(1)));
-  ASSERT_TRUE(queue.tryPush(frameAt(2)));
+TEST_F(MediaFrameQueue, ClearMakesTheQueuedPicturesFreeAgain) {
+  FrameQueue queue = queueOf(2);
+  ASSERT_TRUE(queue.push(queue.take(), 1));
+  ASSERT_TRUE(queue.push(queue.take(), 2));
+  EXPECT_FALSE(queue.hasRoom());
   queue.clear();
-  EXPECT_FALSE(queue.full());
-  EXPECT_FALSE(queue.popUntil(Clock::now()));
+  EXPECT_TRUE(queue.take());
+  EXPECT_TRUE(queue.take());
+  EXPECT_EQ(made_, 2);
+  queue.close();
+  EXPECT_FALSE(queue.pop());
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ using testing::runFfmpeg;
 // that the reader is checked against an encoder other than ours.
 class MediaProbe : public ::testing::Test {
  protected:
-  fs::path makeMovie(const QString& name) {
+  fs::path makeMovie(const QString& name, const QStringList& metadata = {}) {
     const fs::path file = fs::path(folder_.path().toStdString()) / name.toStdString();
-    const QByteArray made = runFfmpeg({"-f", "lavfi", "-i",
+    const QByteArray made = runFfmpeg(QStringList{"-f", "lavfi", "-i",
                                     "color=c=black:s=64x96:r=30,drawbox=x=0:y=0:w=64:h=48:color=white:t=fill",
                                     "-frames:v", "5", "-c:v", "libx265", "-x265-params", "log-level=error",
                                     "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
-                                    "-color_trc", "bt709", "-color_range", "tv", "-tag:v", "hvc1",
-                                    QString::fromStdString(file.string())});
+                                    "-color_trc", "bt709", "-color_range", "tv", "-tag:v", "hvc1"} +
+                                   metadata + QStringList{QString::fromStdString(file.string())});
     EXPECT_EQ(made, "");
     return file;
   }
@@ -77,6 +77,25 @@ TEST_F(MediaProbe, DecodesTheFirstFrameUnrotatedAndTopRowFirst) {
   const QRgb bottom = image.pixel(32, 85);
   for (int channel : {qRed(top), qGreen(top), qBlue(top)}) EXPECT_GE(channel, 250);
   for (int channel : {qRed(bottom), qGreen(bottom), qBlue(bottom)}) EXPECT_LE(channel, 5);
+}
+
+TEST_F(MediaProbe, ReadsTheCreationTimeInUtc) {
+  using namespace std::chrono;
+  const struct {
+    const char* written;  // none: no creation time
+    std::optional<system_clock::time_point> expected;
+  } cases[] = {{"2024-12-31T23:59:07Z", sys_days{year{2024} / 12 / 31} + hours(23) + minutes(59) + seconds(7)},
+               {"2001-02-03T04:05:06.000000Z", sys_days{year{2001} / 2 / 3} + hours(4) + minutes(5) + seconds(6)},
+               {nullptr, std::nullopt}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written ? c.written : "none");
+    const QStringList metadata =
+        c.written ? QStringList{"-metadata", QString("creation_time=") + c.written} : QStringList{};
+    const auto info = probeMovie(makeMovie(QString("dated-%1.mov").arg(++number), metadata));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->creationTime, c.expected);
+  }
 }
 
 TEST_F(MediaProbe, FilesThatAreNotMoviesGiveNothing) {

@@ -1,6 +1,8 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/media/MovieProbe.h"
+#include "platform/media/MovieRecovery.h"
+#include "platform/media/PictureConverter.h"
 #include "tests/platform/media/ExternalTools.h"
 #include "tests/platform/media/TestFrames.h"
 #include "tests/platform/media/WriterFixture.h"
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <numeric>
@@ -157,10 +160,12 @@ TEST_F(MediaWriter, ATakenNameGetsANumberBeforeTheExtension) {
   }
 }
 
-// The encoder is far slower than a hand-over, so appending without waiting
-// fills the queue within a few frames; the refused frames are not in the movie.
-TEST_F(MediaWriter, RefusesFramesWhileTheQueueIsFull) {
-  MovieWriter writer(folder() / "busy.MOV", smallSettings());
+// Appends refused once the queue's budget (here three pictures) is taken are
+// not in the movie; none is refused before.
+TEST_F(MediaWriter, RefusesFramesOnlyWhenTheQueueBudgetIsTaken) {
+  MovieSettings settings = smallSettings();
+  settings.queueBudgetBytes = 3 * pictureBytes(64, 96);
+  MovieWriter writer(folder() / "busy.MOV", settings);
   ASSERT_TRUE(writer.startWriting());
   const auto frame = testing::noiseFrame(64, 96, 3);
   std::vector<std::int64_t> accepted;
@@ -169,16 +174,102 @@ TEST_F(MediaWriter, RefusesFramesWhileTheQueueIsFull) {
     if (writer.append(frame, index)) accepted.push_back(index);
   }
   ASSERT_LT(accepted.size(), static_cast<std::size_t>(index)) << "no frame was refused";
+  EXPECT_GE(accepted.size(), 3u);
   for (int more = 0; more < 3; ++more, ++index) {
     while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
     ASSERT_TRUE(writer.append(frame, index));
     accepted.push_back(index);
   }
   ASSERT_TRUE(finish(writer).success);
+  EXPECT_EQ(writer.framesEncoded(), static_cast<std::int64_t>(accepted.size()));
   const auto info = probeMovie(writer.outputFile());
   ASSERT_TRUE(info);
   ASSERT_EQ(info->frameTimes.size(), accepted.size());
   for (std::size_t i = 0; i < accepted.size(); ++i) EXPECT_NEAR(info->frameTimes[i], accepted[i] / 30.0, 1e-6);
+}
+
+// A centred square stays square whatever the aspect of the appended buffer:
+// the buffer is cropped to the movie's aspect around its centre, then scaled.
+TEST_F(MediaWriter, CropsBuffersOfAnotherAspectInsteadOfStretching) {
+  const struct {
+    int bufferWidth, bufferHeight, side;  // the square's side in the buffer
+    int movieWidth, movieHeight, expectedSide;
+  } cases[] = {{256, 96, 64, 128, 96, 64},    // wider: columns cut
+               {128, 192, 64, 128, 96, 64},   // taller: rows cut
+               {512, 192, 64, 128, 96, 32},   // wider and twice the size
+               {270, 480, 120, 252, 480, 120}};  // the cine 4K frame into its movie, an eighth of the size
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bufferWidth) + "x" + std::to_string(c.bufferHeight));
+    const QRect square((c.bufferWidth - c.side) / 2, (c.bufferHeight - c.side) / 2, c.side, c.side);
+    MovieSettings settings = smallSettings();
+    settings.width = c.movieWidth;
+    settings.height = c.movieHeight;
+    const fs::path file = writeMovie("square.MOV", settings,
+                                     {paintedFrame(c.bufferWidth, c.bufferHeight, qRgb(0, 0, 0), {{square, qRgb(255, 255, 255)}})},
+                                     {0, 1});
+    const QImage image = decodeFirstFrame(file);
+    ASSERT_EQ(image.size(), QSize(c.movieWidth, c.movieHeight));
+    int width = 0, height = 0;
+    for (int x = 0; x < image.width(); ++x) width += qGreen(image.pixel(x, image.height() / 2)) > 128 ? 1 : 0;
+    for (int y = 0; y < image.height(); ++y) height += qGreen(image.pixel(image.width() / 2, y)) > 128 ? 1 : 0;
+    EXPECT_NEAR(width, c.expectedSide, 1);
+    EXPECT_NEAR(height, c.expectedSide, 1);
+    // Centred: as much black left of the square as right of it.
+    int left = 0;
+    while (left < image.width() && qGreen(image.pixel(left, image.height() / 2)) <= 128) ++left;
+    EXPECT_NEAR(left, (c.movieWidth - c.expectedSide) / 2, 1);
+    fs::remove(file);
+  }
+}
+
+// The movie carries the capture's start as its creation time from its first
+// fragment on, so that a recovered movie is dated by its capture.
+TEST_F(MediaWriter, DatesTheMovieWithTheCaptureStart) {
+  const auto captureStart = std::chrono::sys_days{std::chrono::year{2024} / 12 / 31} + std::chrono::hours(23) +
+                            std::chrono::minutes(59) + std::chrono::seconds(7);
+  MovieSettings settings = smallSettings();
+  settings.creationTime = captureStart;
+  MovieWriter writer(folder() / "dated.MOV", settings);
+  ASSERT_TRUE(writer.startWriting());
+  ASSERT_TRUE(writer.append(paintedFrame(64, 96, qRgb(1, 2, 3)), 0));
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return writer.framesOnDisk() == 1; }));
+  const auto info = probeMovie(writer.outputFile());  // the file as a kill would leave it
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(info->creationTime);
+  EXPECT_EQ(*info->creationTime, captureStart);
+  const QByteArray shown = testing::runFfprobe({"-show_entries", "format_tags=creation_time", "-of",
+                                                "default=noprint_wrappers=1:nokey=1",
+                                                QString::fromStdString(writer.outputFile().string())});
+  EXPECT_EQ(shown.trimmed(), "2024-12-31T23:59:07.000000Z");
+}
+
+// Until the caller has stored the finished movie its marker stays, locked, so
+// that a kill between finishing and storing leaves it to the next start's
+// recovery rather than to nobody.
+TEST_F(MediaWriter, TheMarkerStaysUntilTheMovieIsStored) {
+  const auto finishedMovie = [&](const std::string& name) {
+    auto writer = std::make_unique<MovieWriter>(folder() / name, smallSettings());
+    EXPECT_TRUE(writer->startWriting());
+    for (std::int64_t i = 0; i < 3; ++i) EXPECT_TRUE(writer->append(paintedFrame(64, 96, qRgb(9, 9, 9)), i));
+    EXPECT_TRUE(finish(*writer).success);
+    return writer;
+  };
+  auto stored = finishedMovie("stored.MOV");
+  const fs::path storedMarker = stored->outputFile().string() + ".writing";
+  EXPECT_TRUE(fs::exists(storedMarker));
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());  // held by its writer
+  stored->markStored();
+  EXPECT_FALSE(fs::exists(storedMarker));
+  EXPECT_TRUE(fs::exists(stored->outputFile()));
+
+  auto forgotten = finishedMovie("forgotten.MOV");
+  const fs::path movie = forgotten->outputFile();
+  forgotten.reset();  // as if the process ended before storing
+  EXPECT_TRUE(fs::exists(movie.string() + ".writing"));
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].file, movie);
+  EXPECT_EQ(recovered[0].frameCount, 3);
 }
 
 TEST_F(MediaWriter, RefusesFramesOutsideWriting) {
@@ -196,6 +287,7 @@ TEST_F(MediaWriter, RefusesFramesOutsideWriting) {
   EXPECT_FALSE(writer.append(frame, 6));  // finished
   EXPECT_FALSE(writer.isReadyForMoreMediaData());
   EXPECT_EQ(writer.framesOnDisk(), 2);
+  EXPECT_EQ(writer.framesEncoded(), 2);
 }
 
 TEST_F(MediaWriter, FailuresToStartAreValues) {
@@ -203,7 +295,7 @@ TEST_F(MediaWriter, FailuresToStartAreValues) {
   MovieSettings oddSize = smallSettings();
   oddSize.width = 63;
   MovieSettings unknownPreset = smallSettings();
-  unknownPreset.encoderPreset = "no-such-preset";
+  unknownPreset.tuning = EncoderTuning{"no-such-preset", 20};
   const struct {
     const char* name;
     fs::path file;
@@ -213,24 +305,38 @@ TEST_F(MediaWriter, FailuresToStartAreValues) {
                {"odd size", folder() / "odd.MOV", oddSize},
                {"encoder does not open", folder() / "preset.MOV", unknownPreset}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    MovieWriter writer(c.file, c.settings);
-    EXPECT_FALSE(writer.startWriting());
-    EXPECT_EQ(writer.status(), WriterStatus::failed);
-    EXPECT_FALSE(writer.errorMessage().empty());
-    EXPECT_FALSE(writer.append(paintedFrame(64, 96, 0), 0));
-    const testing::Outcome outcome = finish(writer);
-    EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.error, writer.errorMessage());
-    EXPECT_FALSE(fs::exists(c.file));
-    EXPECT_FALSE(fs::exists(fs::path(c.file.string() + ".writing")));
+    for (const bool prepared : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (prepared ? ", prepared" : ""));
+      MovieWriter writer(c.file, c.settings);
+      if (prepared) writer.prepare();
+      EXPECT_FALSE(writer.startWriting());
+      EXPECT_EQ(writer.status(), WriterStatus::failed);
+      EXPECT_FALSE(writer.errorMessage().empty());
+      EXPECT_FALSE(writer.append(paintedFrame(64, 96, 0), 0));
+      const testing::Outcome outcome = finish(writer);
+      EXPECT_FALSE(outcome.success);
+      EXPECT_EQ(outcome.error, writer.errorMessage());
+      EXPECT_FALSE(fs::exists(c.file));
+      EXPECT_FALSE(fs::exists(fs::path(c.file.string() + ".writing")));
+    }
   }
 }
 
-// The encoder keeps one frame back while it works on the next; when no next
-// frame comes, the writer pushes it out, so every appended frame reaches the
-// disk within seconds even at long intervals. The frames after it start a new
-// coded sequence in the same track.
+// Preparing opens the encoder ahead of the first frame and creates nothing on disk.
+TEST_F(MediaWriter, PreparingCreatesNothingOnDisk) {
+  MovieWriter writer(folder() / "early.MOV", smallSettings());
+  writer.prepare();
+  writer.prepare();  // once is enough
+  EXPECT_TRUE(fs::is_empty(folder()));
+  EXPECT_EQ(writer.status(), WriterStatus::prepared);
+  ASSERT_TRUE(writer.startWriting()) << writer.errorMessage();
+  ASSERT_TRUE(writer.append(paintedFrame(64, 96, qRgb(4, 5, 6)), 0));
+  ASSERT_TRUE(finish(writer).success);
+  EXPECT_EQ(probeMovie(writer.outputFile())->frameCount, 1);
+}
+
+// The encoder holds no frame back: each reaches the disk as its own fragment
+// without waiting for a next one, however long the interval.
 TEST_F(MediaWriter, FramesReachTheDiskWithoutWaitingForTheNextOne) {
   MovieWriter writer(folder() / "slow.MOV", smallSettings());
   ASSERT_TRUE(writer.startWriting());
@@ -266,7 +372,7 @@ TEST_F(MediaWriter, AWriteErrorMakesFinishingFailWithTheReason) {
   ASSERT_TRUE(helper.waitForFinished(60000));
   const QByteArray said = helper.readAllStandardOutput().trimmed();
   EXPECT_TRUE(said.startsWith("failure: ")) << said.constData();
-  EXPECT_TRUE(said.contains("File too large")) << said.constData();
+  EXPECT_TRUE(said.contains("the file has reached the largest size allowed (File too large)")) << said.constData();
   // The failed recording is left for recovery, like an interrupted one.
   EXPECT_TRUE(fs::exists(fs::path(movie.string() + ".writing")));
   EXPECT_LE(fs::file_size(movie), 16384u);

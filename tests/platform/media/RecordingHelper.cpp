@@ -7,6 +7,11 @@
 //   media_recording_helper fill <file> <max file bytes>
 //     records 100 frames of noise with the file size limited, finishes and
 //     prints "success" or "failure: <message>".
+//   media_recording_helper paced <file> <frames>
+//     appends 320 x 240 frames one every 100 ms, then 10 more at once, and
+//     finishes; prints "appended <n>" after each frame taken, "finishing",
+//     and "finished" when the movie is complete, then waits to be killed
+//     without storing it (its marker stays).
 #include "platform/base/Log.h"
 #include "platform/media/MovieWriter.h"
 #include "tests/platform/media/RecordingPattern.h"
@@ -20,6 +25,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using tempello::media::MovieSettings;
 using tempello::media::MovieWriter;
@@ -75,11 +81,42 @@ int fill(const char* file, long maxBytes) {
   return EXIT_SUCCESS;
 }
 
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int paced(const char* file, int frames) {
+  MovieSettings settings;
+  settings.width = 320;
+  settings.height = 240;
+  MovieWriter writer(file, settings);
+  writer.prepare();
+  if (!writer.startWriting()) return EXIT_FAILURE;
+  const auto frame = testing::noiseFrame(320, 240, 7);
+  const auto appendFrame = [&](int index) {
+    if (writer.append(frame, index)) say("appended " + std::to_string(index));
+  };
+  auto due = std::chrono::steady_clock::now();
+  for (int index = 0; index < frames; ++index, due += std::chrono::milliseconds(100)) {
+    std::this_thread::sleep_until(due);
+    appendFrame(index);
+  }
+  for (int index = frames; index < frames + 10; ++index) appendFrame(index);
+  say("finishing");
+  std::promise<bool> finished;
+  writer.finishWriting([&finished](bool success, const std::string&) { finished.set_value(success); });
+  say(finished.get_future().get() ? "finished" : "failed");
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "record") == 0) return record(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "fill") == 0) return fill(argv[2], std::atol(argv[3]));
-  tempello::logLine(std::string("usage: ") + argv[0] + " record <file> | fill <file> <max file bytes>");
+  if (argc == 4 && std::strcmp(argv[1], "paced") == 0) return paced(argv[2], std::atoi(argv[3]));
+  tempello::logLine(std::string("usage: ") + argv[0] +
+                    " record <file> | fill <file> <max file bytes> | paced <file> <frames>");
   return EXIT_FAILURE;
 }

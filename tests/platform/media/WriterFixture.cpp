@@ -35,6 +35,7 @@ std::filesystem::path WriterFixture::writeMovie(const std::string& name, const M
   const Outcome outcome = finish(writer);
   EXPECT_TRUE(outcome.success) << outcome.error;
   EXPECT_EQ(writer.status(), WriterStatus::completed);
+  writer.markStored();
   return writer.outputFile();
 }
 

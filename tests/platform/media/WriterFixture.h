@@ -27,7 +27,8 @@ class WriterFixture : public ::testing::Test {
   static Outcome finish(MovieWriter& writer);
   // Starts media_recording_helper (RecordingHelper.cpp) in its own process.
   static bool startRecordingHelper(QProcess& helper, const QStringList& arguments);
-  // A finished movie of `frames` (one per index), written with `settings`.
+  // A finished movie of `frames` (one per index), written with `settings`,
+  // its marker deleted as after storing it.
   std::filesystem::path writeMovie(const std::string& name, const MovieSettings& settings,
                                    const std::vector<imaging::PixelBufferPtr>& frames,
                                    const std::vector<std::int64_t>& indices);
