@@ -127,8 +127,10 @@ int runCapture(const CaptureOptions& options) {
           .library = library,
           .defaults = UserDefaults::standard(),
           .documents = paths::documents(),
+          .kernelLibrary = compute::bundledResource("HVLib", "so"),
           .captureSpeed = speedForRun ? std::function<int()>([speed = *speedForRun] { return speed; })
                                       : std::function<int()>(),
+          .quality = options.quality,
       },
       status, status);
   status.setEngine(&engine);

@@ -12,7 +12,7 @@ const char* const kCaptureUsage =
     "usage: tempello capture [--frames N] [--interval 0.5s|Ns] [--format fullRes|cine4k]\n"
     "                        [--timer 0|3|10|20] [--exposure 0.5s|Ns] [--effect motionBlur|lightTrails]\n"
     "                        [--speed unlimited|veryFast|fast|normal] [--lens wide|ultraWide|tele]\n"
-    "                        [--camera sim|sim:FILE]\n"
+    "                        [--camera sim|sim:FILE] [--quality fast|balanced|best]\n"
     "\n"
     "Records a time-lapse from the camera and stores the movie in the video library.\n"
     "  --frames N        frames to take, 2 to 6000 (default 30)\n"
@@ -28,6 +28,9 @@ const char* const kCaptureUsage =
     "  --lens L          the back lens: wide (default), ultraWide or tele\n"
     "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
     "                    sim:FILE: the simulated camera replaying a video file as its scene\n"
+    "  --quality Q       how hard the encoder works on each frame: fast, balanced or best; slower\n"
+    "                    levels make smaller files of the same picture (default: the best level\n"
+    "                    that keeps up with the interval)\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
 namespace {
@@ -118,6 +121,13 @@ std::optional<std::string> setLens(CaptureOptions& options, const std::string& v
   return std::nullopt;
 }
 
+std::optional<std::string> setQuality(CaptureOptions& options, const std::string& value) {
+  const auto quality = media::qualityFromName(value);
+  if (!quality) return "--quality takes fast, balanced or best, not '" + value + "'";
+  options.quality = *quality;
+  return std::nullopt;
+}
+
 std::optional<std::string> setCamera(CaptureOptions& options, const std::string& value) {
   return setCameraFlag(options.camera, value);
 }
@@ -127,6 +137,7 @@ const std::map<std::string, Setter>& setters() {
       {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
       {"--timer", setTimer},   {"--exposure", setExposure}, {"--effect", setEffect},
       {"--speed", setSpeed},   {"--lens", setLens},         {"--camera", setCamera},
+      {"--quality", setQuality},
   };
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include "app/model/CaptureSettings.h"
 #include "cli/CameraChoice.h"
+#include "platform/media/EncoderQuality.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@ struct CaptureOptions {
   ActiveBackCamera lens = ActiveBackCamera::wideAngle;
   CameraChoice camera;
   std::optional<int> captureSpeed;                 // motion-blur speed 0..3 for this run, over the preference
+  std::optional<media::EncoderQuality> quality;    // none: the best that keeps up with the interval
   bool help = false;
 };
 

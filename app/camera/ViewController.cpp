@@ -42,13 +42,13 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
     : QGraphicsView(parent),
       services_(std::move(services)),
       engine_(
-          CaptureEngineServices{
-              .camera = services_.camera,
-              .library = services_.library,
-              .defaults = services_.defaults,
-              .documents = services_.documents,
-              .kernelLibrary = services_.kernelLibrary,
-          },
+          CaptureEngineServices{.camera = services_.camera,
+                                .library = services_.library,
+                                .defaults = services_.defaults,
+                                .documents = services_.documents,
+                                .kernelLibrary = services_.kernelLibrary,
+                                .captureSpeed = {},
+                                .quality = {}},
           *this, *this) {
   setWindowTitle(tr("Tempello"));
   setFrameShape(QFrame::NoFrame);

@@ -6,6 +6,7 @@
 #include "platform/imaging/PixelBuffer.h"
 #include "platform/imaging/RenderContext.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,6 +40,9 @@ class MovieSink {
   // Drops the current movie without keeping anything of it.
   virtual void abandon() = 0;
   virtual void setCurrentOrientation(DeviceOrientation orientation) = 0;
+  // The time between the recording's frames: a prepared movie that has not
+  // started yet is made again with an encoder that keeps up with it.
+  virtual void setFrameInterval(std::chrono::duration<double> interval) = 0;
 };
 
 }  // namespace tempello

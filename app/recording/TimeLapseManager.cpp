@@ -37,7 +37,25 @@ void TimeLapseManager::setUp(int width, int height) {
   settings.width = width;
   settings.height = height;
   settings.rotationDegrees = trackRotationDegrees(currentOrientation_);
+  settings.quality = quality();
   writer_ = std::make_shared<media::MovieWriter>(outputMovieURL_, settings);
+  // x265 takes a while to open at full size: not while the first frame waits.
+  writer_->prepare();
+}
+
+media::EncoderQuality TimeLapseManager::quality() const {
+  if (qualityChoice_) return *qualityChoice_;
+  const media::MovieSettings defaults;
+  const int width = writer_ != nullptr ? writer_->settings().width : defaults.width;
+  const int height = writer_ != nullptr ? writer_->settings().height : defaults.height;
+  return media::defaultQuality(frameInterval_, width, height);
+}
+
+void TimeLapseManager::setFrameInterval(std::chrono::duration<double> interval) {
+  frameInterval_ = interval;
+  if (writer_ == nullptr || writer_->status() != media::WriterStatus::prepared) return;
+  const media::MovieSettings& prepared = writer_->settings();
+  if (prepared.quality != quality()) setUp(prepared.width, prepared.height);
 }
 
 imaging::PixelBufferPtr TimeLapseManager::makePixelBuffer(const imaging::Image& image,
@@ -79,9 +97,9 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
   dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler] {
     RecordingOutcome outcome;
     outcome.frames = frames;
-    if (writer == nullptr || writer->status() != media::WriterStatus::writing) {
+    if (writer == nullptr || writer->status() == media::WriterStatus::prepared) {
       outcome.kind = RecordingOutcome::Kind::failed;
-      outcome.message = writer != nullptr ? writer->errorMessage() : "no movie was being written";
+      outcome.message = "no movie was being written";
       handler(outcome);
       return;
     }
@@ -89,13 +107,28 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
     writer->finishWriting([&finished](bool success, const std::string& error) { finished.set_value({success, error}); });
     const auto [success, error] = finished.get_future().get();
     outcome.file = writer->outputFile();
+    // What the movie holds, not what was handed to it.
+    outcome.frames = writer->framesOnDisk();
     if (!success) {
-      outcome.kind = RecordingOutcome::Kind::failed;
-      outcome.message = error;
+      outcome.writeFailure = error;
+      if (outcome.frames < 2) {
+        outcome.kind = RecordingOutcome::Kind::failed;
+        outcome.message = error;
+      } else {
+        // The file and its marker stay: the next start makes it a movie and stores it.
+        outcome.kind = RecordingOutcome::Kind::notStored;
+        outcome.message = "The " + std::to_string(outcome.frames) + " frames written are kept in " +
+                          outcome.file.string() + " and will be stored the next time tempello starts.";
+      }
       handler(outcome);
       return;
     }
-    storeInLibrary(*library, std::move(outcome), moveFile, handler);
+    storeInLibrary(*library, std::move(outcome), moveFile, [writer, handler](RecordingOutcome stored) {
+      // Until the library holds the movie its marker stays, so that a stop
+      // in between leaves it to the next start.
+      if (stored.kind == RecordingOutcome::Kind::stored) writer->markStored();
+      handler(stored);
+    });
   });
 }
 

@@ -2,12 +2,14 @@
 
 #include "app/recording/MovieSink.h"
 #include "platform/imaging/PixelBufferPool.h"
+#include "platform/media/EncoderQuality.h"
 
 #include <QDateTime>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tempello {
 
@@ -26,7 +28,11 @@ int trackRotationDegrees(DeviceOrientation orientation);
 
 // Turns the recorder's frames into one HEVC movie file at a time in the
 // documents folder and stores finished movies in the video library (moved, or
-// copied when the user keeps backups). Used from the main thread.
+// copied when the user keeps backups). Each movie's encoder is opened when the
+// movie is prepared, before its first frame is due, at the best quality that
+// keeps up with the recording's pace unless a quality is chosen. A movie stays
+// marked as unfinished until the library holds it, so a stop at any instant
+// leaves it to the next start's recovery. Used from the main thread.
 class TimeLapseManager final : public MovieSink {
  public:
   using Clock = std::function<QDateTime()>;
@@ -46,6 +52,11 @@ class TimeLapseManager final : public MovieSink {
   // The started file of a dropped movie is removed.
   void abandon() override;
   void setCurrentOrientation(DeviceOrientation orientation) override { currentOrientation_ = orientation; }
+  void setFrameInterval(std::chrono::duration<double> interval) override;
+  // A quality for every movie instead of the one chosen from the pace.
+  void setQuality(std::optional<media::EncoderQuality> quality) { qualityChoice_ = quality; }
+  // The quality the next movie is encoded at.
+  media::EncoderQuality quality() const;
 
   DeviceOrientation currentOrientation() const { return currentOrientation_; }
   const std::filesystem::path& outputMovieURL() const { return outputMovieURL_; }
@@ -60,12 +71,14 @@ class TimeLapseManager final : public MovieSink {
   Clock clock_;
   std::shared_ptr<media::MovieWriter> writer_;
   std::filesystem::path outputMovieURL_;
+  std::optional<media::EncoderQuality> qualityChoice_;
+  std::chrono::duration<double> frameInterval_{0.5};
   DeviceOrientation currentOrientation_ = DeviceOrientation::portrait;
   std::int64_t width_ = 0;
   std::int64_t height_ = 0;
-  // Frames on their way to the encoder: its queue of two, the one it encodes
-  // and the one being handed over.
-  imaging::PixelBufferPool frameBuffers_{4};
+  // The writer converts a frame before append() returns, so one buffer is
+  // enough; a second covers a frame still referred to elsewhere.
+  imaging::PixelBufferPool frameBuffers_{2};
 };
 
 }  // namespace tempello

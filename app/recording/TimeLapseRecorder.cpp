@@ -27,6 +27,7 @@ void TimeLapseRecorder::configure(const CapturePlan& plan) {
   numberOfTimeLapseFrame_ = plan.nframes;
   userLETime_ = plan.longExposureTime;
   recordingMode_ = plan.longExposureTime == 0 ? RecordingMode::stillMode : RecordingMode::longExposure;
+  if (!recording_) timeLapseManager_->setFrameInterval(frameDue(1) - frameDue(0));
 }
 
 void TimeLapseRecorder::start() {
@@ -55,8 +56,10 @@ void TimeLapseRecorder::stop() {
   if (appended < 2) {
     timeLapseManager_->abandon();
     prepareMovie();
-    RecordingOutcome outcome{.kind = RecordingOutcome::Kind::tooShort, .frames = appended, .dropped = dropped,
-                             .writeFailure = writeFailure};
+    RecordingOutcome outcome;
+    outcome.frames = appended;
+    outcome.dropped = dropped;
+    outcome.writeFailure = writeFailure;
     if (!writeFailure.empty()) {
       outcome.kind = RecordingOutcome::Kind::failed;
       outcome.message = writeFailure;

@@ -1,5 +1,7 @@
 #include "platform/media/FragmentedMovieFile.h"
 
+#include "platform/base/Files.h"
+
 #include "platform/media/HevcEncoder.h"
 #include "platform/media/MediaError.h"
 
@@ -22,12 +24,10 @@ constexpr int kOutputBufferBytes = 1 << 20;
 
 int writeToFd(void* opaque, uint8_t* bytes, int size) {
   const int fd = *static_cast<int*>(opaque);
-  int written = 0;
-  while (written < size) {
-    const ssize_t result = ::write(fd, bytes + written, static_cast<size_t>(size - written));
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) return AVERROR(errno);
-    written += static_cast<int>(result);
+  try {
+    files::writeAll(fd, bytes, static_cast<std::size_t>(size), "the movie");
+  } catch (const files::FileError& error) {
+    return AVERROR(error.code());
   }
   return size;
 }

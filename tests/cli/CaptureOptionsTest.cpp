@@ -42,6 +42,9 @@ TEST(CaptureOptions, FlagsInTheUsersUnits) {
   EXPECT_EQ(parsed({"--speed", "unlimited"}).captureSpeed, 0);
   EXPECT_EQ(parsed({"--speed", "normal"}).captureSpeed, 3);
   EXPECT_FALSE(parsed({}).captureSpeed);
+  EXPECT_EQ(parsed({"--quality", "best"}).quality, media::EncoderQuality::best);
+  EXPECT_EQ(parsed({"--quality=fast"}).quality, media::EncoderQuality::fast);
+  EXPECT_FALSE(parsed({}).quality);
   EXPECT_EQ(parsed({"--frames", "2"}).plan.nframes, 2);
   EXPECT_EQ(parsed({"--frames", "6000"}).plan.nframes, 6000);
 }
@@ -61,6 +64,7 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--exposure", "0s"}, "1s to 30s"},
       {{"--effect", "blur"}, "motionBlur or lightTrails"},
       {{"--speed", "3"}, "unlimited, veryFast, fast or normal"},
+      {{"--quality", "lossless"}, "fast, balanced or best"},
       {{"--camera="}, "sim or sim:FILE"},
       {{"--camera", "sim:"}, "sim or sim:FILE"},
       {{"--camera", "/dev/video0"}, "sim or sim:FILE"},

@@ -5,6 +5,16 @@
 
 namespace tempello {
 
+namespace {
+
+std::unique_ptr<MovieSink> movieWriter(const CaptureEngineServices& services) {
+  auto writer = std::make_unique<TimeLapseManager>(services.library, services.defaults, services.documents);
+  writer->setQuality(services.quality);
+  return writer;
+}
+
+}  // namespace
+
 CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDelegate& delegate, ShutterView& view)
     : services_(std::move(services)),
       delegate_(delegate),
@@ -14,7 +24,7 @@ CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDele
                       return services_.captureSpeed ? services_.captureSpeed()
                                                     : services_.defaults.integerForKey(UserDefaults::kThreshold);
                     }),
-      recorder_(std::make_unique<TimeLapseManager>(services_.library, services_.defaults, services_.documents)),
+      recorder_(movieWriter(services_)),
       shutter_(recorder_, longExposure_, view),
       pipeline_(longExposure_, [this](imaging::Image image) { recorder_.setCurrentImage(std::move(image)); }),
       session_(std::make_unique<BackCameraSession>(services_.camera)) {

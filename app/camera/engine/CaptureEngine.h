@@ -7,10 +7,12 @@
 #include "app/recording/LongExposureStep.h"
 #include "app/recording/TimeLapseRecorder.h"
 #include "platform/imaging/RenderContext.h"
+#include "platform/media/EncoderQuality.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tempello {
@@ -30,6 +32,8 @@ struct CaptureEngineServices {
   // The motion-blur speed (0 to 3), asked for every stacked frame; none: the
   // saved preference.
   std::function<int()> captureSpeed;
+  // The movies' encoding quality; none: the best that keeps up with the pace.
+  std::optional<media::EncoderQuality> quality;
 };
 
 // The capture engine behind both front ends, the camera screen and the command

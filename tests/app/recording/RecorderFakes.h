@@ -53,6 +53,8 @@ class RecordingSink : public MovieSink {
   void setCurrentOrientation(DeviceOrientation orientation) override {
     events->push_back("orientation " + std::to_string(static_cast<int>(orientation)));
   }
+  void setFrameInterval(std::chrono::duration<double> interval) override { frameInterval = interval; }
+  std::chrono::duration<double> frameInterval{0};
 };
 
 // A camera controller that writes down what the recorder told it.

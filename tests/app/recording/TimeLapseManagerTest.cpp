@@ -1,5 +1,7 @@
+#include "app/recording/InterruptedCaptures.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -137,6 +139,34 @@ TEST_F(ManagerTest, ARefusedLibraryLeavesTheMovieInTheDocumentsFolderAndSaysWher
   EXPECT_TRUE(fs::exists(outcome.file));
   EXPECT_NE(outcome.message.find(outcome.file.string()), std::string::npos) << outcome.message;
   EXPECT_EQ(library->fetchVideos().count(), 0);
+}
+
+// A finished movie that is not in the library yet (the library refused it, or
+// the program was stopped before storing it) keeps its marker: every next
+// start offers it to the library again until the library takes it, dated by
+// its capture.
+TEST_F(ManagerTest, AFinishedMovieNotYetStoredIsStoredAtALaterStartWithItsCaptureDate) {
+  library->setAuthorizationPrompt(nullptr);  // no one to ask yet
+  manager->setUp(kWidth, kHeight);
+  const RecordingOutcome refused = record(upTo(3));
+  ASSERT_EQ(refused.kind, RecordingOutcome::Kind::notStored);
+  const auto recorded = media::recordedDateOf(refused.file);
+  ASSERT_TRUE(recorded);
+  manager.reset();
+
+  const std::vector<RecordingOutcome> beforeConsent = storeInterruptedCaptures(*library, documents(), true);
+  ASSERT_EQ(beforeConsent.size(), 1u);
+  EXPECT_EQ(beforeConsent[0].kind, RecordingOutcome::Kind::notStored);
+
+  grantLibrary(true);
+  const std::vector<RecordingOutcome> afterConsent = storeInterruptedCaptures(*library, documents(), true);
+  ASSERT_EQ(afterConsent.size(), 1u);
+  ASSERT_EQ(afterConsent[0].kind, RecordingOutcome::Kind::stored) << afterConsent[0].message;
+  EXPECT_EQ(afterConsent[0].frames, 4);
+  const auto videos = library->fetchVideos();
+  ASSERT_EQ(videos.count(), 1);
+  EXPECT_EQ(videos.objectAtIndex(0).creationDate.toSecsSinceEpoch(), recorded->toSecsSinceEpoch());
+  EXPECT_TRUE(storeInterruptedCaptures(*library, documents(), true).empty());  // stored once
 }
 
 TEST_F(ManagerTest, TwoMoviesInOneSecondShareTheNameButNeverTheFile) {

@@ -273,7 +273,7 @@ TEST_F(RecorderTest, ANewRecordingDoesNotWaitForThePreviousMovieToBeStored) {
   EXPECT_EQ(sink->setUps, setUpsBefore);  // the fresh movie prepared at the stop is used
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
 
-  sink->pendingFinishes[0]({RecordingOutcome::Kind::stored, 2, "/library/HV_a.MOV", ""});
+  sink->pendingFinishes[0]({.kind = RecordingOutcome::Kind::stored, .frames = 2, .file = "/library/HV_a.MOV"});
   ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
   EXPECT_EQ(delegate.outcomes[0].file, "/library/HV_a.MOV");
   EXPECT_TRUE(recorder->isRecording());

@@ -31,6 +31,19 @@ bool isPlain(const fs::path& movie) {
 class MediaRecovery : public testing::WriterFixture {
  protected:
   // An interrupted recording of `count` frames: the writer is destroyed unfinished.
+  // The same movie without the creation time the writer gives every movie, as
+  // movies made elsewhere may be; fragmented or plain as it was.
+  static void stripCreationTime(const fs::path& movie, bool fragmented) {
+    const fs::path stripped = movie.string() + ".stripped.MOV";
+    QStringList arguments{"-i", QString::fromStdString(movie.string()), "-c", "copy", "-map_metadata", "-1"};
+    arguments << "-movflags" << (fragmented ? "frag_keyframe+empty_moov" : "faststart");
+    arguments << "-f" << "mov" << QString::fromStdString(stripped.string());
+    const QByteArray made = testing::runFfmpeg(arguments);
+    ASSERT_FALSE(made.startsWith("failed:")) << made.constData();
+    fs::rename(stripped, movie);
+    ASSERT_FALSE(recordedDateOf(movie).has_value() && movie.filename().string().rfind("HV_", 0) != 0);
+  }
+
   fs::path abandonedMovie(const std::string& name, int count) {
     MovieWriter writer(folder() / name, smallSettings());
     EXPECT_TRUE(writer.startWriting());
@@ -132,7 +145,8 @@ TEST_F(MediaRecovery, ACutMovieKeepsItsWholeFrames) {
     const fs::path cut = folder() / ("cut-" + std::to_string(i) + ".MOV");
     SCOPED_TRACE(cut.filename().string());
     const auto found = std::find_if(recovered.begin(), recovered.end(), [&](auto& r) { return r.file == cut; });
-    EXPECT_FALSE(fs::exists(markerOf(cut)));
+    // Kept with its movie until the movie is stored; gone with a movie not worth keeping.
+    EXPECT_EQ(fs::exists(markerOf(cut)), cases[i].frames >= 2);
     if (cases[i].frames < 2) {
       EXPECT_EQ(found, recovered.end());
       EXPECT_FALSE(fs::exists(cut));
@@ -171,6 +185,7 @@ TEST_F(MediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
 
   ASSERT_TRUE(finish(live).success);
   EXPECT_EQ(probeMovie(live.outputFile())->frameCount, 3);
+  live.markStored();
   EXPECT_FALSE(fs::exists(markerOf(live.outputFile())));
 }
 
@@ -179,6 +194,7 @@ TEST_F(MediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {
 TEST_F(MediaRecovery, AFinishedMovieWhoseMarkerIsLeftIsRecoveredAsItIs) {
   const fs::path movie = writeMovie("HV_07_03_2024_18_30_05.MOV", smallSettings(),
                                     {testing::noiseFrame(64, 96, 1), testing::noiseFrame(64, 96, 2)}, {0, 1, 2, 3});
+  stripCreationTime(movie, false);
   ASSERT_TRUE(isPlain(movie));
   std::ofstream{markerOf(movie)};
   const std::string bytes = testing::fileBytes(movie);
@@ -203,7 +219,9 @@ TEST_F(MediaRecovery, TheCaptureDateComesFromTheMovieTheNameOrTheFile) {
   ASSERT_FALSE(made.startsWith("failed:")) << made.constData();
   std::ofstream{markerOf(tagged)};
   const fs::path named = abandonedMovie("HV_31_12_2023_23_59_58-3.MOV", 3);
+  stripCreationTime(named, true);
   const fs::path plain = abandonedMovie("plain.MOV", 3);
+  stripCreationTime(plain, true);
   fs::remove(source);
 
   const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());

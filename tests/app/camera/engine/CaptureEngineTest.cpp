@@ -46,7 +46,9 @@ class CaptureEngineTest : public ::testing::Test {
                               .library = *library,
                               .defaults = UserDefaults::standard(),
                               .documents = root,
-                              .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so"},
+                              .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
+                              .captureSpeed = {},
+                              .quality = {}},
         frontEnd, frontEnd);
     engine->session().setDeliverySize(capture::Dimensions{160, 120});
     engine->start();
