@@ -1,6 +1,7 @@
 #include "cli/CaptureCommand.h"
 
 #include "app/camera/engine/CaptureEngine.h"
+#include "cli/CapturePreflight.h"
 #include "cli/InterruptSignal.h"
 #include "cli/ProgressLine.h"
 #include "cli/StartUp.h"
@@ -118,6 +119,10 @@ int runCapture(const CaptureOptions& options) {
   // Running the capture command is the user's consent to store its movie.
   library.setAuthorizationPrompt([] { return true; });
   storeInterruptedCaptures(library);
+  if (auto why = whyCaptureCannotStart(options, paths::documents(), library)) {
+    std::cerr << "tempello capture: " << *why << std::endl;
+    return 1;
+  }
 
   ConsoleStatus status(options.plan);
   const std::optional<int> speedForRun = options.captureSpeed;

@@ -8,8 +8,10 @@
 namespace tempello::cli {
 
 // Records the time-lapse headless and stores it. Returns the exit status: 0 when
-// the movie is stored, 1 when it could not be written or stored (with a message
-// saying where any kept movie is), 2 for a scene that cannot be used.
+// the movie is stored, 1 when the capture cannot start (an unusable folder or
+// library, too little free space), or its movie could not be written or stored
+// (with a message saying where any kept movie is), 2 for a scene that cannot be
+// used.
 int runCapture(const CaptureOptions& options);
 
 // The line that tells the user how the capture ended: what is in the video

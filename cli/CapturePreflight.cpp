@@ -1,0 +1,63 @@
+#include "cli/CapturePreflight.h"
+
+#include "app/recording/TimeLapseRecorder.h"
+#include "platform/base/Files.h"
+#include "platform/photos/PhotoLibrary.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tempello::cli {
+
+namespace {
+
+std::string megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+// Creating and removing a file tells more than any permission bit: a full
+// disk, a read-only file system, a file where the folder should be.
+std::optional<std::string> whyFolderTakesNoFile(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / (".tempello-probe-" + std::to_string(::getpid()));
+  try {
+    files::createExclusive(probe);
+    files::removeName(probe);
+  } catch (const files::FileError& error) {
+    return std::string("Movies cannot be written in ") + folder.string() + ": " + error.what() + ".";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t neededSpace(const CaptureOptions& options) {
+  const auto [width, height] = movieSize(options.format);
+  const std::chrono::duration<double> interval(captureDurationSeconds(options.plan) /
+                                               static_cast<double>(options.plan.nframes));
+  const media::EncoderQuality quality = options.quality.value_or(media::defaultQuality(interval, width, height));
+  return 2 * static_cast<std::uint64_t>(options.plan.nframes) * media::estimatedFrameBytes(quality, width, height);
+}
+
+std::optional<std::string> whyCaptureCannotStart(const CaptureOptions& options, const std::filesystem::path& documents,
+                                                 photos::PhotoLibrary& library) {
+  if (auto why = whyFolderTakesNoFile(documents)) return why;
+  if (const photos::FetchResult videos = library.fetchVideos(); !videos.ok()) {
+    return "The video library cannot be opened: " + videos.error().toStdString();
+  }
+  std::uint64_t free = 0;
+  try {
+    free = files::freeSpace(documents);
+  } catch (const files::FileError& error) {
+    return std::string(error.what());
+  }
+  const std::uint64_t needed = neededSpace(options);
+  if (free >= needed) return std::nullopt;
+  return "Not enough free space in " + documents.string() + " for this capture: its movie needs up to " +
+         megabytes(needed) + " while it is written and finished, and " + megabytes(free) +
+         " are free. Free some space, or plan fewer frames.";
+}
+
+}  // namespace tempello::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cli/CaptureOptions.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tempello::photos {
+class PhotoLibrary;
+}
+
+namespace tempello::cli {
+
+// The disk space a capture's movie needs at most: its frames at the quality it
+// is encoded at, twice over, since the finished movie is rewritten beside
+// itself before the first copy goes.
+std::uint64_t neededSpace(const CaptureOptions& options);
+
+// Why a capture cannot start, found before the camera opens: the documents
+// folder takes no new file, the video library cannot be opened, or the disk
+// cannot hold the planned movie (both figures given). None: it can start.
+std::optional<std::string> whyCaptureCannotStart(const CaptureOptions& options, const std::filesystem::path& documents,
+                                                 photos::PhotoLibrary& library);
+
+}  // namespace tempello::cli
