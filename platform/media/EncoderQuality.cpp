@@ -18,9 +18,9 @@ struct Level {
 
 // Best first.
 const std::array<Level, 3> kLevels{{
-    {EncoderQuality::best, "best", {"veryfast", 20}, 0.140},
-    {EncoderQuality::balanced, "balanced", {"superfast", 20}, 0.070},
-    {EncoderQuality::fast, "fast", {"ultrafast", 18}, 0.050},
+    {EncoderQuality::best, "best", {"veryfast", 13}, 0.246},
+    {EncoderQuality::balanced, "balanced", {"ultrafast", 12}, 0.122},
+    {EncoderQuality::fast, "fast", {"ultrafast", 24}, 0.059},
 }};
 
 // The share of the interval encoding may take: the rest is left for the
