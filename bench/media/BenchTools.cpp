@@ -105,9 +105,11 @@ QString compareWithFfmpeg(const std::filesystem::path& movie, const std::filesys
 
 double ssimAll(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width, int height) {
   const QString report = compareWithFfmpeg(movie, rawFrames, width, height, "ssim");
-  const QRegularExpressionMatch match = QRegularExpression(R"(SSIM (Y:[0-9.]+).*(U:[0-9.]+).*(V:[0-9.]+).*All:([0-9.]+))").match(report);
+  const QRegularExpressionMatch match =
+      QRegularExpression(R"(SSIM (Y:[0-9.]+).*(U:[0-9.]+).*(V:[0-9.]+).*All:([0-9.]+))").match(report);
   if (!match.hasMatch()) return -1;
-  logLine(movie.filename().string() + " SSIM " + match.captured(1).toStdString() + " " + match.captured(2).toStdString() + " " + match.captured(3).toStdString());
+  logLine(movie.filename().string() + " SSIM " + match.captured(1).toStdString() + " " +
+          match.captured(2).toStdString() + " " + match.captured(3).toStdString());
   return match.captured(4).toDouble();
 }
 

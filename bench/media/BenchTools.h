@@ -43,7 +43,7 @@ double timedRun(const QString& program, const QStringList& arguments);
 
 // The average SSIM over all planes (ffmpeg's ssim filter, "All") of `movie`
 // against the raw BGRA frames it was made from, converted as the writer
-// converts them; -1 if ffmpeg failed.
+// converts them (and logs the planes' own); -1 if ffmpeg failed.
 double ssimAll(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width, int height);
 
 // Keeps one core busy (a shell loop) for as long as it lives.
