@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <csignal>
 #include <sys/resource.h>
 #include <thread>
 
@@ -53,10 +54,10 @@ void writeRawFrames(const std::vector<imaging::PixelBufferPtr>& frames, const st
 WriteRun writeMovie(const std::filesystem::path& file, const media::MovieSettings& settings,
                     const std::vector<imaging::PixelBufferPtr>& frames, int count,
                     const std::function<void(int)>& afterAppend) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpuAtStart = cpuSeconds();
   media::MovieWriter writer(file, settings);
   if (!writer.startWriting()) return {0, 0, false, writer.errorMessage()};
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuAtStart = cpuSeconds();
   for (int i = 0; i < count; ++i) {
     while (!writer.isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     writer.append(frames[static_cast<std::size_t>(i) % frames.size()], i);
@@ -83,16 +84,45 @@ double timedRun(const QString& program, const QStringList& arguments) {
   return elapsed.count();
 }
 
-double lumaPsnr(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width, int height) {
+namespace {
+
+// Runs ffmpeg comparing the movie with the raw frames through `filter` and
+// returns its report (standard error).
+QString compareWithFfmpeg(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width,
+                          int height, const char* filter) {
   QProcess process;
   process.start("ffmpeg", {"-hide_banner", "-nostats", "-i", QString::fromStdString(movie.string()), "-f", "rawvideo",
                            "-pix_fmt", "bgra", "-s", QString("%1x%2").arg(width).arg(height), "-r", "30", "-i",
                            QString::fromStdString(rawFrames.string()), "-lavfi",
-                           "[1:v]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[reference];"
-                           "[0:v][reference]psnr",
+                           QString("[1:v]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[reference];"
+                                   "[0:v][reference]") + filter,
                            "-f", "null", "-"});
   process.waitForFinished(-1);
-  const QString report = QString::fromUtf8(process.readAllStandardError());
+  return QString::fromUtf8(process.readAllStandardError());
+}
+
+}  // namespace
+
+double ssimAll(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width, int height) {
+  const QString report = compareWithFfmpeg(movie, rawFrames, width, height, "ssim");
+  const QRegularExpressionMatch match =
+      QRegularExpression(R"(SSIM (Y:[0-9.]+).*(U:[0-9.]+).*(V:[0-9.]+).*All:([0-9.]+))").match(report);
+  if (!match.hasMatch()) return -1;
+  logLine(movie.filename().string() + " SSIM " + match.captured(1).toStdString() + " " +
+          match.captured(2).toStdString() + " " + match.captured(3).toStdString());
+  return match.captured(4).toDouble();
+}
+
+BusyCore::BusyCore() {
+  QProcess::startDetached("sh", {"-c", "while :; do :; done"}, {}, &pid_);
+}
+
+BusyCore::~BusyCore() {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGKILL);
+}
+
+double lumaPsnr(const std::filesystem::path& movie, const std::filesystem::path& rawFrames, int width, int height) {
+  const QString report = compareWithFfmpeg(movie, rawFrames, width, height, "psnr");
   const QRegularExpressionMatch match = QRegularExpression(R"(PSNR y:([0-9.]+))").match(report);
   return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }

@@ -1,19 +1,29 @@
-// Measures MovieWriter at the full 3024 x 4032 size:
-//   media_writer_bench compare [frames] [rounds] [preset]  ours against the ffmpeg command line
-//   media_writer_bench presets [frames] [rounds]    frames a second, size and PSNR per x265 preset
-//   media_writer_bench memory [frames] [early]      resident memory after `early` and after `frames` frames
+// Measures MovieWriter on a textured time-lapse scene (LandscapeFrames):
+//   media_writer_bench compare [frames] [rounds] [quality]   ours against the ffmpeg command line, 3024 x 4032
+//   media_writer_bench levels [frames] [full|cine] [busy] [preset:crf ...]
+//       frames a second, bytes a frame and SSIM per quality level (or per
+//       preset:crf given), at 3024 x 4032 or 2016 x 3840; busy = 1 keeps
+//       another process spinning on one core meanwhile
+//   media_writer_bench memory [frames] [early]   resident memory with the queue at its budget, and
+//                                                after `early` and after `frames` frames
 // See README.md for the figures measured on the development machine.
 #include "bench/media/BenchTools.h"
 #include "bench/media/LandscapeFrames.h"
 #include "platform/base/Log.h"
+#include "platform/media/PictureConverter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <optional>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tempello::bench {
@@ -21,17 +31,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 3024;
-constexpr int kHeight = 4032;
+struct Size {
+  int width, height;
+};
+constexpr Size kFullResolution{3024, 4032};
+constexpr Size kCine4k{2016, 3840};
 
-std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
+std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0, double e = 0,
+                   double f = 0) {
   char line[256];
-  std::snprintf(line, sizeof line, pattern, a, b, c, d);
+  std::snprintf(line, sizeof line, pattern, a, b, c, d, e, f);
   return line;
 }
 
-std::vector<imaging::PixelBufferPtr> landscape(int count) {
-  const LandscapeFrames scene(kWidth, kHeight);
+std::vector<imaging::PixelBufferPtr> landscape(int count, Size size) {
+  logLine("Generating " + std::to_string(count) + " frames of " + std::to_string(size.width) + " x " +
+          std::to_string(size.height) + "...");
+  const LandscapeFrames scene(size.width, size.height);
   std::vector<imaging::PixelBufferPtr> frames;
   for (int i = 0; i < count; ++i) frames.push_back(scene.frame(i));
   return frames;
@@ -39,42 +55,45 @@ std::vector<imaging::PixelBufferPtr> landscape(int count) {
 
 double megabytes(const fs::path& file) { return static_cast<double>(fs::file_size(file)) / (1024 * 1024); }
 
-QStringList rawInput(const fs::path& raw, const char* pixelFormat) {
+QStringList rawInput(const fs::path& raw, const char* pixelFormat, Size size) {
   return {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-s",
-          QString("%1x%2").arg(kWidth).arg(kHeight), "-r", "30", "-i", QString::fromStdString(raw.string())};
+          QString("%1x%2").arg(size.width).arg(size.height), "-r", "30", "-i", QString::fromStdString(raw.string())};
 }
 
 // BGRA to BT.709 limited-range 4:2:0, as MovieWriter converts.
 const QStringList kConversion{"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-pix_fmt", "yuv420p"};
 
-// The same encoder settings as MovieWriter.
-QStringList hevcOutput(const fs::path& movie, const std::string& preset) {
-  return {"-c:v", "libx265", "-preset", QString::fromStdString(preset), "-tune", "zerolatency", "-x265-params",
-          "log-level=error:frame-threads=2", "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
-          "bt709", "-color_range", "tv", "-tag:v", "hvc1", "-movflags", "+faststart",
-          QString::fromStdString(movie.string())};
+// The same encoder settings as MovieWriter (one frame thread), or with more
+// frame threads to show what the writer's one costs.
+QStringList hevcOutput(const fs::path& movie, const media::EncoderTuning& tuning, int frameThreads = 1) {
+  return {"-c:v", "libx265", "-preset", QString::fromStdString(tuning.preset), "-crf", QString::number(tuning.crf),
+          "-tune", "zerolatency", "-x265-params", QString("log-level=error:frame-threads=%1").arg(frameThreads),
+          "-color_primaries", "bt709",
+          "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv", "-tag:v", "hvc1", "-movflags",
+          "+faststart", QString::fromStdString(movie.string())};
 }
 
-int compare(const fs::path& folder, int count, int rounds, const std::string& preset) {
-  logLine("Generating " + std::to_string(count) + " frames of " + std::to_string(kWidth) + " x " +
-          std::to_string(kHeight) + "...");
-  const auto frames = landscape(count);
+int compare(const fs::path& folder, int count, int rounds, media::EncoderQuality quality) {
+  const Size size = kFullResolution;
+  const auto frames = landscape(count, size);
   const fs::path raw = folder / "frames.bgra";
   writeRawFrames(frames, raw);
-
   const fs::path yuv = folder / "frames.yuv";  // for the encoder alone, converted beforehand
-  if (timedRun("ffmpeg", rawInput(raw, "bgra") + kConversion + QStringList{"-f", "rawvideo", yuv.c_str()}) < 0) {
+  if (timedRun("ffmpeg", rawInput(raw, "bgra", size) + kConversion + QStringList{"-f", "rawvideo", yuv.c_str()}) < 0) {
     return EXIT_FAILURE;
   }
   media::MovieSettings settings;
-  settings.encoderPreset = preset;
-  const QStringList fromBgra = rawInput(raw, "bgra") + kConversion + hevcOutput(folder / "ffmpeg.mov", preset);
-  const QStringList fromYuv = rawInput(yuv, "yuv420p") + hevcOutput(folder / "ffmpeg-yuv.mov", preset);
+  settings.quality = quality;
+  const media::EncoderTuning tuning = media::tuningOf(quality);
+  const QStringList fromBgra = rawInput(raw, "bgra", size) + kConversion + hevcOutput(folder / "ffmpeg.mov", tuning);
+  const QStringList fromYuv = rawInput(yuv, "yuv420p", size) + hevcOutput(folder / "ffmpeg-yuv.mov", tuning);
+  const QStringList twoThreads = rawInput(yuv, "yuv420p", size) + hevcOutput(folder / "ffmpeg-ft2.mov", tuning, 2);
   logLine("ffmpeg " + fromBgra.join(' ').toStdString());
   logLine("ffmpeg " + fromYuv.join(' ').toStdString());
+  logLine("ffmpeg " + twoThreads.join(' ').toStdString());
   // Taking turns, so that other work on the machine weighs on all alike; the
   // best round of each counts.
-  double ours = 1e9, peer = 1e9, encoderAlone = 1e9;
+  double ours = 1e9, peer = 1e9, encoderAlone = 1e9, twoFrameThreads = 1e9;
   for (int round = 1; round <= rounds; ++round) {
     fs::remove(folder / "ours.MOV");
     const WriteRun run = writeMovie(folder / "ours.MOV", settings, frames, count);
@@ -84,86 +103,136 @@ int compare(const fs::path& folder, int count, int rounds, const std::string& pr
     }
     const double bgraSeconds = timedRun("ffmpeg", fromBgra);
     const double yuvSeconds = timedRun("ffmpeg", fromYuv);
-    if (bgraSeconds < 0 || yuvSeconds < 0) return EXIT_FAILURE;
-    logLine(format("round %.0f: MovieWriter %.2f s, ffmpeg from BGRA %.2f s, ffmpeg from 4:2:0 %.2f s", round,
-                   run.seconds, bgraSeconds, yuvSeconds));
+    const double twoThreadSeconds = timedRun("ffmpeg", twoThreads);
+    if (bgraSeconds < 0 || yuvSeconds < 0 || twoThreadSeconds < 0) return EXIT_FAILURE;
+    logLine(format("round %.0f: MovieWriter %.2f s, ffmpeg from BGRA %.2f s, from 4:2:0 %.2f s, 2 frame threads %.2f s",
+                   round, run.seconds, bgraSeconds, yuvSeconds, twoThreadSeconds));
+    twoFrameThreads = std::min(twoFrameThreads, twoThreadSeconds);
     ours = std::min(ours, run.seconds);
     peer = std::min(peer, bgraSeconds);
     encoderAlone = std::min(encoderAlone, yuvSeconds);
   }
-  logLine("HEVC " + std::to_string(kWidth) + " x " + std::to_string(kHeight) + ", " + std::to_string(count) +
-          " frames, preset " + preset + ", tune zerolatency, best of " + std::to_string(rounds) + " rounds");
-  logLine("                               seconds  frames/s       MiB  PSNR-Y dB");
+  logLine("HEVC 3024 x 4032, " + std::to_string(count) + " frames, " + std::string(media::qualityName(quality)) +
+          " (" + tuning.preset + ", crf " + std::to_string(tuning.crf) + "), best of " + std::to_string(rounds) +
+          " rounds");
+  logLine("                               seconds  frames/s       MiB    SSIM");
   const auto row = [&](const char* name, double seconds, const fs::path& movie) {
-    logLine(format(name, seconds, count / seconds, megabytes(movie), lumaPsnr(movie, raw, kWidth, kHeight)));
+    logLine(format(name, seconds, count / seconds, megabytes(movie), ssimAll(movie, raw, size.width, size.height)));
   };
-  row("MovieWriter from BGRA         %8.2f  %8.2f  %8.2f  %9.2f", ours, folder / "ours.MOV");
-  row("ffmpeg from BGRA              %8.2f  %8.2f  %8.2f  %9.2f", peer, folder / "ffmpeg.mov");
-  row("ffmpeg from 4:2:0 (no conv.)  %8.2f  %8.2f  %8.2f  %9.2f", encoderAlone, folder / "ffmpeg-yuv.mov");
+  row("MovieWriter from BGRA         %8.2f  %8.2f  %8.2f  %6.4f", ours, folder / "ours.MOV");
+  row("ffmpeg from BGRA              %8.2f  %8.2f  %8.2f  %6.4f", peer, folder / "ffmpeg.mov");
+  row("ffmpeg from 4:2:0 (no conv.)  %8.2f  %8.2f  %8.2f  %6.4f", encoderAlone, folder / "ffmpeg-yuv.mov");
+  row("  the same, 2 frame threads     %8.2f  %8.2f  %8.2f  %6.4f", twoFrameThreads, folder / "ffmpeg-ft2.mov");
   logLine(format("time MovieWriter / ffmpeg from BGRA   %6.3f", ours / peer));
   logLine(format("time MovieWriter / ffmpeg from 4:2:0  %6.3f", ours / encoderAlone));
   return EXIT_SUCCESS;
 }
 
-// Wall-clock frames a second are the best of `rounds` (other work on the
-// machine only slows a run down), the presets taking turns within each round
-// so that such work weighs on all alike. Processor seconds a frame count all
-// threads together.
-int presets(const fs::path& folder, int count, int rounds) {
-  logLine("Generating " + std::to_string(count) + " frames...");
-  const auto frames = landscape(count);
+struct Candidate {
+  std::string name;
+  media::EncoderTuning tuning;
+};
+
+std::vector<Candidate> candidatesFrom(int argc, char** argv, int first) {
+  std::vector<Candidate> candidates;
+  for (int i = first; i < argc; ++i) {
+    const char* colon = std::strchr(argv[i], ':');
+    if (!colon) continue;
+    candidates.push_back({argv[i], {std::string(argv[i], static_cast<std::size_t>(colon - argv[i])), std::atoi(colon + 1)}});
+  }
+  if (candidates.empty()) {
+    for (auto quality : {media::EncoderQuality::fast, media::EncoderQuality::balanced, media::EncoderQuality::best}) {
+      candidates.push_back({std::string(media::qualityName(quality)), media::tuningOf(quality)});
+    }
+  }
+  return candidates;
+}
+
+// One movie per candidate; seconds run from the first append to the finished
+// movie (the encoder is opened before), so they hold conversion, encoding,
+// the synced fragments and the final rewrite.
+int levels(const fs::path& folder, int count, Size size, bool busy, const std::vector<Candidate>& candidates) {
+  const auto frames = landscape(count, size);
   const fs::path raw = folder / "frames.bgra";
   writeRawFrames(frames, raw);
-  const std::vector<std::string> names{"ultrafast", "superfast", "veryfast", "faster", "fast", "medium"};
-  std::vector<WriteRun> best(names.size(), WriteRun{1e9, 1e9, false, ""});
-  for (int round = 1; round <= rounds; ++round) {
-    std::string line = "round " + std::to_string(round) + ":";
-    for (std::size_t i = 0; i < names.size(); ++i) {
+  std::vector<WriteRun> runs;
+  {
+    std::optional<BusyCore> spinner;
+    if (busy) spinner.emplace();
+    for (const Candidate& candidate : candidates) {
       media::MovieSettings settings;
-      settings.encoderPreset = names[i];
-      const fs::path movie = folder / (names[i] + ".MOV");
-      fs::remove(movie);
-      const WriteRun run = writeMovie(movie, settings, frames, count);
+      settings.width = size.width;
+      settings.height = size.height;
+      settings.tuning = candidate.tuning;
+      const WriteRun run = writeMovie(folder / (candidate.name + ".MOV"), settings, frames, count);
       if (!run.success) {
-        logLine(names[i] + ": " + run.error);
+        logLine(candidate.name + ": " + run.error);
         return EXIT_FAILURE;
       }
-      best[i].seconds = std::min(best[i].seconds, run.seconds);
-      best[i].cpuSeconds = std::min(best[i].cpuSeconds, run.cpuSeconds);
-      line += " " + names[i] + format(" %.2f", count / run.seconds);
+      logLine(candidate.name + format(": %.2f frames/s", count / run.seconds));
+      runs.push_back(run);
     }
-    logLine(line + " frames/s");
   }
-  logLine(std::to_string(count) + " frames of " + std::to_string(kWidth) + " x " + std::to_string(kHeight) +
-          ", tune zerolatency, best of " + std::to_string(rounds) + " rounds");
-  logLine("preset        frames/s  CPU s/frame       MiB  PSNR-Y dB");
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const fs::path movie = folder / (names[i] + ".MOV");
-    logLine(names[i] + std::string(12 - names[i].size(), ' ') +
-            format("%10.2f  %11.3f  %8.2f  %9.2f", count / best[i].seconds, best[i].cpuSeconds / count,
-                   megabytes(movie), lumaPsnr(movie, raw, kWidth, kHeight)));
+  logLine(std::to_string(count) + " frames of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+          (busy ? ", another process spinning on one core" : ", no other process of ours"));
+  logLine("level                preset     crf  frames/s  s/frame  CPU s/frame  KiB/frame    SSIM  PSNR-Y");
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const fs::path movie = folder / (candidates[i].name + ".MOV");
+    const double kib = static_cast<double>(fs::file_size(movie)) / 1024 / count;
+    std::string name = candidates[i].name;
+    name.resize(20, ' ');
+    std::string preset = candidates[i].tuning.preset;
+    preset.resize(9, ' ');
+    logLine(name + " " + preset +
+            format(" %4.0f  %8.2f  %7.3f  %11.3f  %9.0f", candidates[i].tuning.crf, count / runs[i].seconds,
+                   runs[i].seconds / count, runs[i].cpuSeconds / count, kib) +
+            format("  %6.4f  %6.2f", ssimAll(movie, raw, size.width, size.height),
+                   lumaPsnr(movie, raw, size.width, size.height)));
   }
   return EXIT_SUCCESS;
 }
 
+// The queue at its budget: frames appended as fast as they come until the
+// writer refuses one, then the resident memory; afterwards, a long recording's
+// memory after `early` and after `count` frames.
 int memory(const fs::path& folder, int count, int early) {
-  const auto frames = landscape(8);
+  const auto frames = landscape(8, kFullResolution);
+  media::MovieSettings settings;
   const double before = residentMiB();
-  double atEarly = 0, atEnd = 0;
-  const WriteRun run = writeMovie(folder / "long.MOV", media::MovieSettings{}, frames, count, [&](int i) {
-    if (i + 1 == early) atEarly = residentMiB();
-    if (i + 1 == count) atEnd = residentMiB();
-  });
-  if (!run.success) {
-    logLine("MovieWriter failed: " + run.error);
+  media::MovieWriter writer(folder / "long.MOV", settings);
+  if (!writer.startWriting()) {
+    logLine("MovieWriter failed: " + writer.errorMessage());
     return EXIT_FAILURE;
   }
-  logLine(format("resident MiB: %.0f before the writer (8 frames of input held), peak %.0f", before,
-                 peakResidentMiB()));
+  const double encoderOpen = residentMiB();
+  std::int64_t index = 0;
+  while (writer.append(frames[static_cast<std::size_t>(index) % frames.size()], index)) ++index;
+  const double queueFull = residentMiB();
+  const double picture = static_cast<double>(media::pictureBytes(settings.width, settings.height)) / (1024 * 1024);
+  logLine(format("resident MiB: %.0f before the writer (8 frames of input held), %.0f with the encoder open", before,
+                 encoderOpen));
+  logLine(format("queue full after %.0f appends (%.0f encoded meanwhile): %.0f MiB, +%.0f MiB for the queue",
+                 static_cast<double>(index), static_cast<double>(writer.framesEncoded()), queueFull,
+                 queueFull - encoderOpen));
+  logLine(format("budget %.0f MiB = %.0f pictures of %.1f MiB", static_cast<double>(settings.queueBudgetBytes >> 20),
+                 std::floor(static_cast<double>(settings.queueBudgetBytes) / (picture * 1024 * 1024)), picture));
+  double atEarly = 0, atEnd = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = index; i < count; ++i) {
+    while (!writer.isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    writer.append(frames[static_cast<std::size_t>(i) % frames.size()], i);
+    if (i + 1 == early) atEarly = residentMiB();
+    if (i + 1 == count) atEnd = residentMiB();
+  }
+  std::promise<bool> finished;
+  writer.finishWriting([&finished](bool success, const std::string&) { finished.set_value(success); });
+  if (!finished.get_future().get()) return EXIT_FAILURE;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  logLine(format("peak %.0f MiB", peakResidentMiB()));
   logLine(format("after %4.0f frames: %7.1f MiB, the writer's share %7.1f MiB", early, atEarly, atEarly - before));
   logLine(format("after %4.0f frames: %7.1f MiB, the writer's share %7.1f MiB", count, atEnd, atEnd - before));
-  logLine(format("growth of the writer's share: %+.1f %%  (%.2f frames/s overall)",
-                 100 * ((atEnd - before) / (atEarly - before) - 1), count / run.seconds));
+  logLine(format("growth of the writer's share: %+.1f %%  (%.2f frames/s)",
+                 100 * ((atEnd - before) / (atEarly - before) - 1), (count - index) / elapsed.count()));
   return EXIT_SUCCESS;
 }
 
@@ -177,13 +246,19 @@ int main(int argc, char** argv) {
   const std::filesystem::path where = folder.path().toStdString();
   const std::string mode = argc > 1 ? argv[1] : "";
   const auto number = [&](int index, int fallback) { return argc > index ? std::atoi(argv[index]) : fallback; };
+  using namespace tempello::bench;
   if (mode == "compare") {
-    return tempello::bench::compare(where, number(2, 20), number(3, 3),
-                                    argc > 4 ? argv[4] : tempello::media::MovieSettings{}.encoderPreset);
+    const auto quality = argc > 4 ? tempello::media::qualityFromName(argv[4]) : tempello::media::EncoderQuality::balanced;
+    if (!quality) tempello::fatal("unknown quality");
+    return compare(where, number(2, 20), number(3, 3), *quality);
   }
-  if (mode == "presets") return tempello::bench::presets(where, number(2, 20), number(3, 2));
-  if (mode == "memory") return tempello::bench::memory(where, number(2, 600), number(3, 60));
+  if (mode == "levels") {
+    const Size size = argc > 3 && std::string(argv[3]) == "cine" ? kCine4k : kFullResolution;
+    return levels(where, number(2, 10), size, number(4, 0) != 0, candidatesFrom(argc, argv, 5));
+  }
+  if (mode == "memory") return memory(where, number(2, 600), number(3, 60));
   tempello::logLine(
-      "usage: media_writer_bench compare [frames] [rounds] [preset] | presets [frames] [rounds] | memory [frames] [early]");
+      "usage: media_writer_bench compare [frames] [rounds] [quality] | levels [frames] [full|cine] [busy] "
+      "[preset:crf ...] | memory [frames] [early]");
   return EXIT_FAILURE;
 }

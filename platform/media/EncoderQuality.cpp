@@ -10,17 +10,18 @@ struct Level {
   EncoderQuality quality;
   std::string_view name;
   EncoderTuning tuning;
-  // Seconds a frame takes per million pixels through MovieWriter with another
-  // process keeping one of the two cores busy: the slower of the two movie
-  // sizes in bench/media/README.md ("levels", loaded).
+  // Processor seconds a frame takes per million pixels through MovieWriter
+  // (conversion, encoding, writing; all threads), the larger of the two movie
+  // sizes' figures in bench/media/README.md. With another busy process on a
+  // two-core machine the writer has one core, so this is also a frame's time.
   double loadedSecondsPerMegapixel;
 };
 
 // Best first.
 const std::array<Level, 3> kLevels{{
-    {EncoderQuality::best, "best", {"veryfast", 20}, 0.140},
-    {EncoderQuality::balanced, "balanced", {"superfast", 20}, 0.070},
-    {EncoderQuality::fast, "fast", {"ultrafast", 18}, 0.050},
+    {EncoderQuality::best, "best", {"veryfast", 13}, 0.274},
+    {EncoderQuality::balanced, "balanced", {"ultrafast", 12}, 0.126},
+    {EncoderQuality::fast, "fast", {"ultrafast", 24}, 0.076},
 }};
 
 // The share of the interval encoding may take: the rest is left for the

@@ -7,10 +7,13 @@
 
 namespace tempello::media {
 
-// How hard the encoder works on each frame. Every level keeps the fine detail
-// of a camera picture (SSIM of at least 0.98 against the appended frames on a
-// textured scene); slower levels spend more time to make smaller files of
-// the same or better quality. Measured in bench/media/README.md.
+// How much time and how many bytes the encoder spends on each frame, measured
+// on a textured scene with sensor noise (bench/media/README.md):
+//   fast      x265 ultrafast, CRF 24: SSIM 0.962, ~120 KiB a 3024 x 4032 frame
+//   balanced  ultrafast, CRF 12: SSIM 0.983, ~1.4 MiB; the fine detail of a
+//             camera picture stays (SSIM >= 0.98 at 3024 x 4032 and 2016 x 3840)
+//   best      veryfast, CRF 13: SSIM 0.986, ~1.7 MiB, 2-3 times balanced's time
+// (SSIM over all planes against the appended frames.)
 enum class EncoderQuality { fast, balanced, best };
 
 // The x265 settings a level stands for: a speed preset and a constant rate
@@ -27,10 +30,12 @@ std::string_view qualityName(EncoderQuality quality);
 std::optional<EncoderQuality> qualityFromName(std::string_view name);
 
 // The best level whose encoding (conversion, encoding and writing) keeps up
-// with one frame every `frameInterval` at this movie size on a two-core
-// machine with another busy process (a long exposure's stacking, other
-// programs). For a long exposure pass the time between recorded frames.
-// Below the fastest level's pace it is `fast`.
+// with one frame every `frameInterval` at this movie size, taking at most 0.8
+// of the interval, on a two-core machine with other busy work (a long
+// exposure's stacking, other programs). For a long exposure pass the time
+// between recorded frames. Below the fastest level's pace it is `fast`. On
+// the measured machine: 3024 x 4032 gets fast below 2 s, balanced from 2 s,
+// best from 5 s; 2016 x 3840 fast below 2 s, balanced at 2 s, best from 3 s.
 EncoderQuality defaultQuality(std::chrono::duration<double> frameInterval, int width, int height);
 
 }  // namespace tempello::media

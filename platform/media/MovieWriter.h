@@ -56,15 +56,21 @@ enum class WriterStatus { prepared, writing, completed, failed, cancelled };
 // the caller's drop.
 //
 // Crash safety: while recording the file is a fragmented QuickTime file next
-// to a locked marker "<file>.writing" (see ProgressMarker.h). Every frame
-// becomes a fragment of its own, written and synced to disk as soon as the
-// encoder has encoded it; the encoder holds no frame back. A process killed or
-// a power loss at any instant loses only the frames still queued or being
-// encoded: when the encoder keeps up with the capture (see defaultQuality()),
-// the frames appended in the last second (one frame's encoding, at most 0.6 s
-// at 3024 x 4032 on a two-core machine, and one sync). The file is dated and
-// synced before the first frame. recoverInterruptedMovies() (MovieRecovery.h)
-// makes such a file a plain movie at the next start.
+// to a locked marker "<file>.writing" (see ProgressMarker.h). The file is
+// dated and synced to disk before the first frame, and every frame becomes a
+// fragment of its own, written and synced as soon as the encoder has encoded
+// it; the encoder holds no frame back for the next. A kill or a power loss at
+// any instant therefore loses only the frames not yet encoded: those queued
+// and the one being encoded. When the encoder keeps up with the capture (the
+// level defaultQuality() picks), nothing waits in the queue and the loss is
+// at most the frames appended within the last max(1 s, one frame's encoding).
+// One frame's encoding takes far less than 1 s for small movies (a test kills
+// 320 x 240 recordings at many instants and checks the 1 s bound), and up to
+// 0.9 s at 2016 x 3840 and 1.5 s at 3024 x 4032 at the balanced level on a
+// two-core machine with a busy core. Frames waiting in a queue that the
+// encoder does not keep up with are lost with it.
+// recoverInterruptedMovies() (MovieRecovery.h) makes such a file a plain
+// movie at the next start.
 //
 // Finishing turns the file into a plain QuickTime file with the index at the
 // front. The marker stays, locked, until the caller has stored the movie and

@@ -157,10 +157,14 @@ TEST(MediaCrash, AKilledRecordingKeepsEveryFrameAppendedMoreThanASecondBefore) {
     const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(recording->movie().parent_path());
     const std::int64_t frames = recovered.empty() ? 0 : recovered[0].frameCount;
     // Recovery keeps no movie of fewer than 2 frames.
-    if (required >= 2) ASSERT_EQ(recovered.size(), 1u);
+    if (required >= 2) {
+      ASSERT_EQ(recovered.size(), 1u);
+    }
     EXPECT_GE(frames, required < 2 ? 0 : required) << appended << " appended";
     EXPECT_LE(frames, appended);
-    if (recording->event() == "finished") EXPECT_EQ(frames, kPacedFrames + 10);
+    if (recording->event() == "finished") {
+      EXPECT_EQ(frames, kPacedFrames + 10);
+    }
     std::printf("killed at %s + %lld ms: %lld appended, %lld older than 1 s, %lld recovered\n",
                 recording->event().c_str(), static_cast<long long>(recording->delay().count()),
                 static_cast<long long>(appended), static_cast<long long>(required), static_cast<long long>(frames));
