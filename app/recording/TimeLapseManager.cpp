@@ -83,6 +83,8 @@ MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, imaging::Pi
   return writer_->append(std::move(buffer), index) ? AppendResult::appended : AppendResult::dropped;
 }
 
+std::int64_t TimeLapseManager::framesOnDisk() const { return writer_ != nullptr ? writer_->framesOnDisk() : 0; }
+
 std::string TimeLapseManager::errorMessage() const {
   return writer_ != nullptr ? writer_->errorMessage() : "no movie is prepared";
 }

@@ -59,6 +59,8 @@ class TimeLapseManager final : public MovieSink {
   media::EncoderQuality quality() const;
 
   DeviceOrientation currentOrientation() const { return currentOrientation_; }
+  // Frames of the current movie that are on disk and would survive a crash now.
+  std::int64_t framesOnDisk() const;
   const std::filesystem::path& outputMovieURL() const { return outputMovieURL_; }
   // Size of the last pixel buffer made.
   std::int64_t width() const { return width_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +30,18 @@ EncoderTuning tuningOf(EncoderQuality quality);
 std::string_view qualityName(EncoderQuality quality);
 std::optional<EncoderQuality> qualityFromName(std::string_view name);
 
-// The best level whose encoding (conversion, encoding and writing) keeps up
-// with one frame every `frameInterval` at this movie size, taking at most 0.8
-// of the interval, on a two-core machine with other busy work (a long
-// exposure's stacking, other programs). For a long exposure pass the time
-// between recorded frames. Below the fastest level's pace it is `fast`. On
-// the measured machine: 3024 x 4032 gets fast below 2 s, balanced from 2 s,
-// best from 5 s; 2016 x 3840 fast below 2 s, balanced at 2 s, best from 3 s.
+// The level a capture gets unless the user chooses: `best` when its encoding
+// (conversion, encoding and writing) keeps up with one frame every
+// `frameInterval` at this movie size, taking at most 0.8 of the interval, on a
+// two-core machine with other busy work (a long exposure's stacking, other
+// programs); otherwise `balanced`, the lowest level that keeps a camera
+// picture's detail. `fast` is only ever chosen by the user. For a long
+// exposure pass the time between recorded frames. On the measured machine
+// 3024 x 4032 gets best from 5 s, 2016 x 3840 from 3 s.
 EncoderQuality defaultQuality(std::chrono::duration<double> frameInterval, int width, int height);
+
+// About the most a frame of this size takes at this level: the textured scene's
+// measured size, a quarter more.
+std::uint64_t estimatedFrameBytes(EncoderQuality quality, int width, int height);
 
 }  // namespace tempello::media

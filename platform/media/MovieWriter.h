@@ -3,6 +3,9 @@
 #include "platform/imaging/PixelBuffer.h"
 #include "platform/media/EncoderQuality.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,19 @@
 #include <string>
 
 namespace tempello::media {
+
+// The queue's memory unless told otherwise: 1 GiB, or a quarter of the
+// machine's memory when that is less. 1 GiB holds 58 pictures of 3024 x 4032:
+// where the encoder cannot keep up with a 0.5 s interval (a two-core machine
+// encodes 0.7 to 1.4 of them a second), a capture of 60 frames still loses
+// none. Pictures are allocated as the backlog needs them.
+inline std::size_t defaultQueueBudget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  const std::size_t quarter = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize / 4 : 0;
+  const std::size_t oneGiB = std::size_t{1} << 30;
+  return quarter > 0 ? std::min(quarter, oneGiB) : oneGiB;
+}
 
 // What goes into the movie: HEVC in a QuickTime file, at a fixed frame rate.
 struct MovieSettings {
@@ -38,9 +54,8 @@ struct MovieSettings {
   // time of startWriting().
   std::optional<std::chrono::system_clock::time_point> creationTime;
   // The memory the queue of converted pictures may take, at least two
-  // pictures: 256 MiB holds 14 pictures of 3024 x 4032 (7 s of a 0.5 s
-  // interval), 23 of 2016 x 3840.
-  std::size_t queueBudgetBytes = std::size_t{256} << 20;
+  // pictures: defaultQueueBudget().
+  std::size_t queueBudgetBytes = defaultQueueBudget();
 };
 
 enum class WriterStatus { prepared, writing, completed, failed, cancelled };

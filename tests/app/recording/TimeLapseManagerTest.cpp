@@ -1,5 +1,6 @@
 #include "app/recording/InterruptedCaptures.h"
 #include "app/recording/TimeLapseManager.h"
+#include "platform/base/SystemCalls.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -167,6 +171,58 @@ TEST_F(ManagerTest, AFinishedMovieNotYetStoredIsStoredAtALaterStartWithItsCaptur
   ASSERT_EQ(videos.count(), 1);
   EXPECT_EQ(videos.objectAtIndex(0).creationDate.toSecsSinceEpoch(), recorded->toSecsSinceEpoch());
   EXPECT_TRUE(storeInterruptedCaptures(*library, documents(), true).empty());  // stored once
+}
+
+// The disk fills up during a capture: the movie stops taking frames, the
+// frames already written are kept and said to be, and the next start (with
+// space again) stores them.
+TEST_F(ManagerTest, AFullDiskStopsTheMovieAndKeepsEveryFrameAlreadyWritten) {
+  std::atomic<bool> diskFull = false;
+  files::SystemCalls calls = files::SystemCalls::native();
+  const auto failWhenFull = [&diskFull](auto native) {
+    return [&diskFull, native](auto... arguments) -> ssize_t {
+      if (diskFull) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return native(arguments...);
+    };
+  };
+  calls.write = failWhenFull(calls.write);
+  calls.pwrite = failWhenFull(calls.pwrite);
+  std::optional<files::ScopedSystemCalls> seam(std::in_place, calls);
+
+  manager->setUp(kWidth, kHeight);
+  for (std::int64_t index = 0; index < 4; ++index) {
+    ASSERT_EQ(manager->append(index, frame(static_cast<std::uint8_t>(index * 20))), MovieSink::AppendResult::appended);
+  }
+  for (int wait = 0; wait < 3000 && manager->framesOnDisk() < 4; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(manager->framesOnDisk(), 4);
+  diskFull = true;
+  MovieSink::AppendResult result = MovieSink::AppendResult::appended;
+  for (std::int64_t index = 4; index < 400 && result != MovieSink::AppendResult::failed; ++index) {
+    result = manager->append(index, frame(static_cast<std::uint8_t>(index)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(result, MovieSink::AppendResult::failed);
+  EXPECT_NE(manager->errorMessage().find("the disk is full"), std::string::npos) << manager->errorMessage();
+
+  std::promise<RecordingOutcome> finished;
+  manager->finishAndStore(4, [&finished](RecordingOutcome o) { finished.set_value(o); });
+  const RecordingOutcome outcome = finished.get_future().get();
+  EXPECT_EQ(outcome.kind, RecordingOutcome::Kind::notStored);
+  EXPECT_NE(outcome.writeFailure.find("the disk is full"), std::string::npos) << outcome.writeFailure;
+  EXPECT_EQ(outcome.frames, 4);
+  EXPECT_NE(outcome.message.find("next time"), std::string::npos) << outcome.message;
+  manager.reset();
+
+  seam.reset();  // space again
+  const std::vector<RecordingOutcome> later = storeInterruptedCaptures(*library, documents(), true);
+  ASSERT_EQ(later.size(), 1u);
+  ASSERT_EQ(later[0].kind, RecordingOutcome::Kind::stored) << later[0].message;
+  EXPECT_EQ(media::probeMovie(later[0].file)->frameCount, outcome.frames);
 }
 
 TEST_F(ManagerTest, TwoMoviesInOneSecondShareTheNameButNeverTheFile) {

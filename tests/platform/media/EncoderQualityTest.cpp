@@ -28,7 +28,8 @@ TEST(MediaEncoderQuality, LevelsUseSlowerPresetsOrLowerRates) {
 }
 
 // A longer interval or a smaller movie never gets a faster level; the
-// slowest captures get the best, the quickest the fastest.
+// slowest captures get the best, and no default smears a camera picture's
+// detail, however little time there is per frame.
 TEST(MediaEncoderQuality, TheDefaultLevelFollowsTheTimeThereIsPerFrame) {
   const auto rank = [](EncoderQuality quality) { return static_cast<int>(quality); };
   const struct {
@@ -48,7 +49,19 @@ TEST(MediaEncoderQuality, TheDefaultLevelFollowsTheTimeThereIsPerFrame) {
     EXPECT_GE(rank(defaultQuality(duration<double>(seconds), 2016, 3840)),
               rank(defaultQuality(duration<double>(seconds), 3024, 4032)));
   }
-  EXPECT_EQ(defaultQuality(duration<double>(0.05), 3024, 4032), EncoderQuality::fast);
+  EXPECT_EQ(defaultQuality(duration<double>(0.05), 3024, 4032), EncoderQuality::balanced);
+  EXPECT_EQ(defaultQuality(duration<double>(0.5), 3024, 4032), EncoderQuality::balanced);
+}
+
+TEST(MediaEncoderQuality, FrameSizeEstimatesGrowWithQualityAndPixels) {
+  EXPECT_LT(estimatedFrameBytes(EncoderQuality::fast, 3024, 4032),
+            estimatedFrameBytes(EncoderQuality::balanced, 3024, 4032));
+  EXPECT_LT(estimatedFrameBytes(EncoderQuality::balanced, 3024, 4032),
+            estimatedFrameBytes(EncoderQuality::best, 3024, 4032));
+  EXPECT_LT(estimatedFrameBytes(EncoderQuality::balanced, 2016, 3840),
+            estimatedFrameBytes(EncoderQuality::balanced, 3024, 4032));
+  // The measured textured frame (1468 KiB at balanced) fits in the estimate.
+  EXPECT_GE(estimatedFrameBytes(EncoderQuality::balanced, 3024, 4032), 1468u * 1024);
 }
 
 }  // namespace
