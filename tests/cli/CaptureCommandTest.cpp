@@ -3,6 +3,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -78,6 +79,23 @@ TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
     EXPECT_NE(result.err.find("usage: tempello"), std::string::npos) << result.err;
   }
   EXPECT_EQ(filesIn(libraryFolder()), 0u);
+}
+
+// A home below a regular file: nothing can be created there. The capture says
+// why at once and ends; nothing waits for a movie that cannot come.
+TEST_F(CommandLineTest, ACaptureThatCannotStartEndsAtOnceWithTheCause) {
+  const QString blocker = home.filePath("a-file");
+  QFile(blocker).open(QIODevice::WriteOnly);
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TEMPELLO_HOME", blocker + "/home");
+  process.setProcessEnvironment(environment);
+  process.start(TEMPELLO_BIN_DIR "/tempello", {"capture", "--frames", "3"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const std::string err = process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 1) << err;
+  EXPECT_NE(err.find("Movies cannot be written in"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
 TEST_F(CommandLineTest, AnUnusableSceneFileIsRefusedWithAMessage) {
