@@ -4,7 +4,7 @@
 #include "app/controls/HVBottomBar.h"
 #include "app/controls/HVTopBar.h"
 #include "platform/base/Paths.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "tests/app/camera/CameraScreenFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include <QTemporaryDir>
@@ -15,30 +15,8 @@ namespace {
 
 using tempello::testing::runEventsUntil;
 
-// The camera screen over the simulated camera, with its own library and a
-// screen without backlight or desktop services.
-class ViewControllerTest : public ::testing::Test {
+class ViewControllerTest : public tempello::testing::CameraScreenFixture {
  protected:
-  ViewControllerTest() {
-    const std::filesystem::path root = folder.path().toStdString();
-    library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
-                                          root / "authorization"});
-    library->setAuthorizationPrompt([] { return true; });
-    auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
-    camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
-    screen = std::make_unique<ViewController>(CameraServices{
-        .camera = camera->devices(),
-        .library = *library,
-        .defaults = UserDefaults::standard(),
-        .brightness = brightness,
-        .idle = idle,
-        .documents = root,
-        .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
-    });
-    screen->resize(393, 852);
-    screen->show();
-    screen->session().waitUntilConfigured();
-  }
   ~ViewControllerTest() override { UserDefaults::standard().setBool(false, UserDefaults::kSaveEnergyOn); }
 
   bool previewShowsPictures(std::int64_t more) {
@@ -49,14 +27,6 @@ class ViewControllerTest : public ::testing::Test {
     screen->didTapResolutionButton();
     return runEventsUntil([&] { return !screen->session().isFormatTogglePending(); });
   }
-
-  QTemporaryDir folder;
-  std::unique_ptr<photos::PhotoLibrary> library;
-  std::unique_ptr<capture::SimulatedCamera> camera;
-  system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
-                                      system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
-  system::IdleInhibitor idle{system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
-  std::unique_ptr<ViewController> screen;
 };
 
 TEST_F(ViewControllerTest, ShowsTheLivePreviewAndKeepsTheScreenAwake) {

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include <sys/resource.h>
 
@@ -20,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
 
 const QDateTime kStoredAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
 

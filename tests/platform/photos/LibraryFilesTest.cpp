@@ -1,11 +1,11 @@
 #include "platform/photos/LibraryFiles.h"
+#include "tests/platform/photos/LibraryTesting.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -13,6 +13,7 @@ namespace tempello::photos {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::contentsOf;
 
 TEST(PhotosFileInFolder, AcceptsNamesInsideTheFolderOnly) {
   const fs::path folder = "/library";
@@ -36,13 +37,6 @@ TEST(PhotosFileInFolder, AcceptsNamesInsideTheFolderOnly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fileInFolder(folder, c.name), c.expected);
   }
-}
-
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
 }
 
 void write(const fs::path& file, const std::string& contents) { std::ofstream(file, std::ios::binary) << contents; }

@@ -3,6 +3,8 @@
 #include "tests/platform/photos/TestMovies.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace tempello::photos::testing {
 
@@ -121,6 +123,13 @@ std::vector<QString> identifiersOf(const std::vector<Asset>& assets) {
   std::vector<QString> identifiers;
   for (const Asset& asset : assets) identifiers.push_back(asset.localIdentifier);
   return identifiers;
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
 }
 
 std::vector<QString> identifiersOf(const FetchResult& result) { return identifiersOf(result.objects()); }

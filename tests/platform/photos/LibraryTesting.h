@@ -110,6 +110,9 @@ class FileSizeLimit {
   void (*savedHandler_)(int) = SIG_DFL;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string contentsOf(const std::filesystem::path& file);
+
 std::vector<QString> identifiersOf(const FetchResult& result);
 std::vector<QString> identifiersOf(const std::vector<Asset>& assets);
 
