@@ -217,18 +217,27 @@ void FrameJournal::waitUntilWritten(std::int64_t index) {
 }
 
 void FrameJournal::release(std::int64_t index) {
-  std::optional<Written> record;
   {
     std::lock_guard lock(mutex_);
-    while (!written_.empty() && written_.front().index <= index) {
-      if (written_.front().index == index) record = written_.front();
+    releaseThrough_ = std::max(releaseThrough_, index);
+  }
+  freeReleased();
+}
+
+// Frees the written records up to releaseThrough_; a record still being
+// written is freed by the thread once it is.
+void FrameJournal::freeReleased() {
+  std::vector<Written> records;
+  {
+    std::lock_guard lock(mutex_);
+    while (!written_.empty() && written_.front().index <= releaseThrough_) {
+      records.push_back(written_.front());
       written_.pop_front();
     }
   }
-  if (!record) return;
-  asMediaError([&] {
-    files::releaseRange(fd_.get(), record->pictureOffset, record->pictureBlocksBytes, file_);
-  });
+  for (const Written& record : records) {
+    asMediaError([&] { files::releaseRange(fd_.get(), record.pictureOffset, record.pictureBlocksBytes, file_); });
+  }
 }
 
 std::int64_t FrameJournal::durableThrough() const {
@@ -294,6 +303,11 @@ void FrameJournal::write(const Pending& pending) {
     written_.push_back({pending.index, end_ + kBlock, static_cast<std::int64_t>(buffer_.size()) - kBlock});
   }
   end_ += static_cast<std::int64_t>(buffer_.size());
+  try {
+    freeReleased();
+  } catch (const MediaError&) {
+    // Not a failure of the journal: it only keeps more than it needs.
+  }
 }
 
 FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterIndex)

@@ -68,8 +68,8 @@ class FrameJournal {
   // Waits until the picture of `index` (added before) has been copied out;
   // throws the journal's failure instead if writing it failed.
   void waitUntilWritten(std::int64_t index);
-  // The movie holds the frame now: frees its picture's disk space. Only
-  // after waitUntilWritten(index).
+  // The movie holds the frames through `index` now: frees their pictures'
+  // disk space (at once, or once the thread has written them).
   void release(std::int64_t index);
   // The last index synced to disk, -1 before any.
   std::int64_t durableThrough() const;
@@ -90,6 +90,7 @@ class FrameJournal {
   };
   void run();
   void write(const Pending& pending);
+  void freeReleased();
   void stop();
 
   const std::filesystem::path file_;
@@ -104,6 +105,7 @@ class FrameJournal {
   std::deque<Pending> pending_;
   std::deque<Written> written_;  // not yet released
   std::int64_t writtenThrough_ = -1;
+  std::int64_t releaseThrough_ = -1;
   std::int64_t durableThrough_ = -1;
   std::string failure_;
   bool stopping_ = false;

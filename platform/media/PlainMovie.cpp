@@ -163,6 +163,25 @@ bool isWhole(AVStream& stream, const AVPacket& packet) {
 
 using NalUnits = std::vector<std::vector<std::uint8_t>>;
 
+// The units of a stream in the encoder's form: each after a start code
+// 00 00 01 (a fourth 00 before it belongs to no unit).
+NalUnits splitAtStartCodes(const std::uint8_t* bytes, std::size_t size) {
+  NalUnits units;
+  std::size_t start = std::string::npos;
+  for (std::size_t i = 0; i + 3 <= size; ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    if (start != std::string::npos) {
+      std::size_t end = i;
+      while (end > start && bytes[end - 1] == 0) --end;
+      units.emplace_back(bytes + start, bytes + end);
+    }
+    start = i + 3;
+    i += 2;
+  }
+  if (start != std::string::npos && start < size) units.emplace_back(bytes + start, bytes + size);
+  return units;
+}
+
 // The parameter sets of a stream, from the encoder's start-code form or from
 // the movie's "hvcC" form (as the QuickTime demuxer gives them).
 NalUnits nalUnitsOf(const AVCodecParameters& parameters) {
@@ -184,20 +203,22 @@ NalUnits nalUnitsOf(const AVCodecParameters& parameters) {
     }
     return units;
   }
-  // Start codes 00 00 01 (a fourth 00 before them belongs to no unit).
-  std::size_t start = std::string::npos;
-  for (std::size_t i = 0; i + 3 <= size; ++i) {
-    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
-    if (start != std::string::npos) {
-      std::size_t end = i;
-      while (end > start && bytes[end - 1] == 0) --end;
-      units.emplace_back(bytes + start, bytes + end);
-    }
-    start = i + 3;
-    i += 2;
+  return splitAtStartCodes(bytes, size);
+}
+
+// The copied samples carry their units with 4-byte lengths, as the movie's
+// "hvcC" says; the encoder hands them out after start codes.
+void toLengthPrefixed(const AVPacket& encoded, AVPacket& sample) {
+  const NalUnits units = splitAtStartCodes(encoded.data, static_cast<std::size_t>(encoded.size));
+  std::size_t size = 0;
+  for (const auto& unit : units) size += 4 + unit.size();
+  if (av_new_packet(&sample, static_cast<int>(size)) < 0) throw MediaError("out of memory for the movie file");
+  std::uint8_t* out = sample.data;
+  for (const auto& unit : units) {
+    for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<std::uint8_t>(unit.size() >> shift);
+    out = std::copy(unit.begin(), unit.end(), out);
   }
-  if (start != std::string::npos && start < size) units.emplace_back(bytes + start, bytes + size);
-  return units;
+  if (av_packet_copy_props(&sample, &encoded) < 0) throw MediaError("out of memory for the movie file");
 }
 
 void checkSameParameters(HevcEncoder& encoder, const AVCodecParameters& movie) {
@@ -243,14 +264,18 @@ std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destinatio
     av_packet_unref(packet.get());
   }
   if (tail) {
+    Packet prefixed(av_packet_alloc());
+    if (!prefixed) throw MediaError("out of memory for the movie file");
     const AVRational tailBase = tail->encoder.timeBase();
     const std::int64_t lastIndex =
         lastTime == AV_NOPTS_VALUE ? -1 : av_rescale_q_rnd(lastTime, stream.time_base, tailBase, AV_ROUND_NEAR_INF);
     tail->write(lastIndex, [&](AVPacket& added) {
-      av_packet_rescale_ts(&added, tailBase, copy.time_base);
-      added.stream_index = 0;
-      added.pos = -1;
-      check(av_write_frame(output.get(), &added), writing, fileFailure);
+      toLengthPrefixed(added, *prefixed);
+      av_packet_rescale_ts(prefixed.get(), tailBase, copy.time_base);
+      prefixed->stream_index = 0;
+      prefixed->pos = -1;
+      check(av_write_frame(output.get(), prefixed.get()), writing, fileFailure);
+      av_packet_unref(prefixed.get());
       ++frames;
     });
   }
