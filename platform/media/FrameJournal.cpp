@@ -1,6 +1,7 @@
 #include "platform/media/FrameJournal.h"
 
 #include "platform/base/Files.h"
+#include "platform/media/FragmentedMovieFile.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
@@ -272,13 +273,14 @@ void FrameJournal::run() {
     try {
       for (const Pending& pending : batch) write(pending);
       // One sync for all the pictures that came while the last was written.
-      asMediaError([&] { files::syncData(fd_.get(), file_); });
+      files::syncData(fd_.get(), file_);
       std::lock_guard lock(mutex_);
       durableThrough_ = batch.back().index;
     } catch (const std::exception& error) {
+      const auto* fileError = dynamic_cast<const files::FileError*>(&error);
       {
         std::lock_guard lock(mutex_);
-        failure_ = std::string("cannot keep the frames safe: ") + error.what();
+        failure_ = "cannot keep a frame on disk: " + (fileError ? describeWriteError(fileError->code()) : error.what());
       }
       changed_.notify_all();
       return;
@@ -297,7 +299,7 @@ void FrameJournal::write(const Pending& pending) {
   }
   changed_.notify_all();
   encodeRecordHeader(buffer_.data(), pending.index, bytes, checksum(picture, bytes));
-  asMediaError([&] { files::writeAllAt(fd_.get(), buffer_.data(), buffer_.size(), end_, file_); });
+  files::writeAllAt(fd_.get(), buffer_.data(), buffer_.size(), end_, file_);
   {
     std::lock_guard lock(mutex_);
     written_.push_back({pending.index, end_ + kBlock, static_cast<std::int64_t>(buffer_.size()) - kBlock});

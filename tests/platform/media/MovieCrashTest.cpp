@@ -175,7 +175,8 @@ TEST(MediaCrash, AKilledRecordingKeepsEveryFrameAppendedMoreThanASecondBefore) {
       ASSERT_EQ(recovered.size(), 1u);
     }
     EXPECT_GE(frames, required < 2 ? 0 : required) << appended << " appended";
-    EXPECT_LE(frames, appended);
+    // The helper may be killed between an append and its report of it.
+    EXPECT_LE(frames, appended + 1);
     if (recording->event() == "finished") {
       EXPECT_EQ(frames, kPacedFrames + 10);
     }
@@ -223,7 +224,8 @@ TEST(MediaCrash, AKilledRecordingKeepsTheFramesTheEncoderHadNotReached) {
                 static_cast<long long>(required), static_cast<long long>(kJournalBound.count()),
                 static_cast<long long>(frames));
     EXPECT_GE(frames, required);
-    EXPECT_LE(frames, appended);
+    // The helper may be killed between an append and its report of it.
+    EXPECT_LE(frames, appended + 1);
     EXPECT_FALSE(fs::exists(recording->movie().string() + ".frames"));
     const auto info = probeMovie(recording->movie());
     ASSERT_TRUE(info);
