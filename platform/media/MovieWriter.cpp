@@ -323,6 +323,8 @@ void MovieWriter::Impl::closeInterrupted() {
   guarded([this] { encoder_->drain([this](AVPacket& packet) { writePacket(packet); }); });
   file_.reset();
   encoder_.reset();
+  // Every queued picture is in the file now.
+  if (status_ == WriterStatus::writing) removeJournal();
   releaseMarker();
   if (status_ == WriterStatus::writing) status_ = WriterStatus::cancelled;
 }
