@@ -161,6 +161,16 @@ void syncFile(int fd, const fs::path& file) {
   if (retryingInterrupts([&] { return systemCalls().fsync(fd); }) != 0) throw FileError(errno, "save to disk", file);
 }
 
+void syncData(int fd, const fs::path& file) {
+  if (retryingInterrupts([&] { return systemCalls().fdatasync(fd); }) != 0) throw FileError(errno, "save to disk", file);
+}
+
+void releaseRange(int fd, off_t offset, off_t length, const fs::path& file) {
+  const int mode = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
+  if (retryingInterrupts([&] { return systemCalls().fallocate(fd, mode, offset, length); }) != 0)
+    throw FileError(errno, "free space in", file);
+}
+
 void syncFolder(const fs::path& folder) {
   const fs::path path = folder.empty() ? fs::path(".") : folder;
   const int fd = retryingInterrupts(

@@ -94,6 +94,12 @@ std::size_t readAt(int fd, void* data, std::size_t size, off_t offset, const std
 // Forces a file's contents, or a folder's entries, onto the disk.
 void syncFile(int fd, const std::filesystem::path& file);
 void syncFolder(const std::filesystem::path& folder);
+// Forces a file's bytes (not its times) onto the disk.
+void syncData(int fd, const std::filesystem::path& file);
+
+// Frees the disk space of `length` bytes at `offset`; they read as zeros
+// after, and the file keeps its size.
+void releaseRange(int fd, off_t offset, off_t length, const std::filesystem::path& file);
 
 // Moves `replacement` over `target` (both in one folder) in one step, durably:
 // the replacement's bytes and the folder's entry reach the disk.

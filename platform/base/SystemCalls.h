@@ -19,6 +19,8 @@ struct SystemCalls {
   std::function<ssize_t(int fd, void* buffer, size_t size, off_t offset)> pread;
   std::function<ssize_t(int fd, const void* buffer, size_t size, off_t offset)> pwrite;
   std::function<int(int fd)> fsync;
+  std::function<int(int fd)> fdatasync;
+  std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
   std::function<int(const char* from, const char* to)> rename;
   // rename that refuses to replace an existing name (renameat2 RENAME_NOREPLACE)
   std::function<int(const char* from, const char* to)> renameNoReplace;

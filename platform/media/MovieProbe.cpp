@@ -139,7 +139,9 @@ QImage toImage(const AVFrame& frame) {
 
 }  // namespace
 
-QImage decodeFirstFrame(const std::filesystem::path& file) {
+QImage decodeFirstFrame(const std::filesystem::path& file) { return decodeFrame(file, 0); }
+
+QImage decodeFrame(const std::filesystem::path& file, std::int64_t number) {
   InputFormat input = openInput(file.string());
   if (!input) return {};
   const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -147,6 +149,7 @@ QImage decodeFirstFrame(const std::filesystem::path& file) {
   CodecContext decoder = openDecoder(*input->streams[index]);
   if (!decoder) return {};
   Frame frame = decodeNextFrame(*input, *decoder, index);
+  for (std::int64_t n = 0; n < number && frame; ++n) frame = decodeNextFrame(*input, *decoder, index);
   return frame ? toImage(*frame) : QImage();
 }
 

@@ -43,5 +43,7 @@ std::optional<MovieInfo> probeMovie(const std::filesystem::path& file);
 // The first frame of the movie's video stream as an RGB picture, at its coded
 // size (the track rotation is not applied); a null image on any failure.
 QImage decodeFirstFrame(const std::filesystem::path& file);
+// The same for the frame `number` places after the first.
+QImage decodeFrame(const std::filesystem::path& file, std::int64_t number);
 
 }  // namespace tempello::media

@@ -2,14 +2,18 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
+#include "platform/media/FrameJournal.h"
+#include "platform/media/HevcEncoder.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/PictureConverter.h"
 #include "platform/media/PlainMovie.h"
 #include "platform/media/ProgressMarker.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -64,27 +68,76 @@ bool isCompletePlainMovie(const fs::path& movie) {
   }
 }
 
-std::int64_t makeComplete(const fs::path& movie) {
+// The movie made plain with the journal's frames after its own, encoded
+// with the movie's settings.
+std::int64_t completeWithJournal(const fs::path& movie, const fs::path& journal) {
+  const JournalHeader header = FrameJournalReader(journal, std::numeric_limits<std::int64_t>::max()).header();
+  HevcEncoder encoder(header.width, header.height, header.framesPerSecond, header.tuning);
+  std::int64_t added = 0;
+  MovieTail tail{encoder, [&](std::int64_t lastIndex, const HevcEncoder::PacketSink& sink) {
+                   const FrameJournalReader reader(journal, lastIndex);
+                   const Frame picture = allocatePicture(header.width, header.height);
+                   for (const JournaledFrame& frame : reader.frames()) {
+                     reader.load(frame, *picture);
+                     encoder.encode(*picture, frame.index, sink);
+                   }
+                   encoder.drain(sink);
+                   added = static_cast<std::int64_t>(reader.frames().size());
+                 }};
+  const std::int64_t frames = makePlainInPlace(movie, &tail);
+  if (added > 0) logLine("Added " + std::to_string(added) + " journaled frames to " + movie.string());
+  return frames;
+}
+
+// A journal that is a symbolic link is neither read nor deleted.
+bool usableJournal(const fs::path& journal) {
+  if (files::isSymbolicLink(journal)) {
+    logLine("Not reading the frame journal " + journal.string() + ": it is a symbolic link, left as it is");
+    return false;
+  }
+  std::error_code ignored;
+  return fs::exists(journal, ignored);
+}
+
+std::int64_t makeComplete(const fs::path& movie, const fs::path& journal) {
+  if (usableJournal(journal)) {
+    try {
+      return completeWithJournal(movie, journal);
+    } catch (const MediaError& error) {
+      logLine("Recovering " + movie.string() + " without its journaled frames: " + error.what());
+    }
+  }
   if (!isCompletePlainMovie(movie)) return makePlainInPlace(movie);
   const auto info = probeMovie(movie);
   if (!info) throw MovieUnreadable(movie.string() + " cannot be read as a movie");
   return info->frameCount;
 }
 
+void removeJournal(const fs::path& journal) {
+  if (files::isSymbolicLink(journal)) return;
+  try {
+    files::removeName(journal);
+  } catch (const files::FileError& error) {
+    logLine(std::string("Cannot delete a frame journal: ") + error.what());
+  }
+}
+
 // The movie of one abandoned marker, made plain; none if there is nothing to keep.
 std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& marker) {
   std::error_code ignored;
   std::int64_t frames = 0;
+  const fs::path journal = journalFileOf(movie);
   try {
     if (files::isSymbolicLink(movie)) {
       logLine("Not recovering " + movie.string() + ": it is a symbolic link, left as it is");
       return std::nullopt;
     }
     if (!fs::exists(movie)) {
+      removeJournal(journal);
       marker.remove();
       return std::nullopt;
     }
-    frames = makeComplete(movie);
+    frames = makeComplete(movie, journal);
   } catch (const MovieUnreadable& error) {
     // An interrupted file holds at least its empty index once the writer has
     // started; anything else is not ours to delete.
@@ -98,6 +151,8 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
     logLine("Cannot recover " + movie.string() + ", left as it is: " + error.what());
     return std::nullopt;
   }
+  // The movie is safely written with every frame the journal held.
+  removeJournal(journal);
   if (frames < kShortestMovie) {
     fs::remove(movie, ignored);
     marker.remove();

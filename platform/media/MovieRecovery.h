@@ -26,7 +26,12 @@ struct RecoveredMovie {
 // Looks in `folder` (the documents folder) for movies whose writer was
 // interrupted (a "<movie>.writing" marker that no live writer holds) and
 // returns them, each a complete plain QuickTime movie, with their frame counts,
-// capture dates and claimed markers: a fragmented movie is made plain in place; one that is
+// capture dates and claimed markers: a fragmented movie is made plain in place,
+// with the frames of its journal ("<movie>.frames", FrameJournal.h) that come
+// after its own encoded with the movie's settings and added at their times
+// (the journal is deleted once the movie is written; a journal that cannot be
+// read, or whose encoding would not match the movie's, is logged and its
+// frames left out); one that is
 // already complete and plain (its writer finished but was stopped before the
 // movie was stored) is returned as it is. Movies with fewer than 2 frames are
 // deleted with their markers, as are markers whose movie is gone. A movie that

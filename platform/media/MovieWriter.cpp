@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/FragmentedMovieFile.h"
+#include "platform/media/FrameJournal.h"
 #include "platform/media/FrameQueue.h"
 #include "platform/media/HevcEncoder.h"
 #include "platform/media/MediaError.h"
@@ -42,10 +43,12 @@ std::size_t queueCapacity(const MovieSettings& settings) {
   return std::max<std::size_t>(2, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
 }
 
+EncoderTuning tuningFor(const MovieSettings& settings) { return settings.tuning.value_or(tuningOf(settings.quality)); }
+
 std::unique_ptr<HevcEncoder> openEncoder(const MovieSettings& settings) {
   checkSettings(settings);
   return std::make_unique<HevcEncoder>(settings.width, settings.height, settings.framesPerSecond,
-                                       settings.tuning.value_or(tuningOf(settings.quality)));
+                                       tuningFor(settings));
 }
 
 }  // namespace
@@ -81,6 +84,8 @@ class MovieWriter::Impl {
   void complete();
   void closeInterrupted();
   void releaseMarker();
+  void releaseFromJournal(std::int64_t frameIndex);
+  void removeJournal();
   // Runs a step on the encoder thread; a failure ends the movie as failed.
   template <typename Step>
   void guarded(Step step);
@@ -96,12 +101,16 @@ class MovieWriter::Impl {
   std::atomic<std::int64_t> framesEncoded_{0};
   std::atomic<std::int64_t> lastIndex_{-1};
   std::atomic<bool> cancelling_{false};
+  bool journalGrows_ = false;  // the encoder thread's
 
   mutable std::mutex mutex_;  // guards the four below
   std::string error_;
   fs::path output_;
   std::optional<Completion> completion_;
   std::optional<ProgressMarker> marker_;
+  // Pictures from append() until the encoder has written them into the file;
+  // reads the queue's pictures, so it is declared (and destroyed) after it.
+  std::unique_ptr<FrameJournal> journal_;
 
   // Owned by the encoder thread once it runs.
   std::unique_ptr<HevcEncoder> encoder_;
@@ -160,12 +169,23 @@ void MovieWriter::Impl::open() {
       std::lock_guard lock(mutex_);
       marker_ = std::move(marker);
     }
+    const auto creationTime = settings_.creationTime.value_or(std::chrono::system_clock::now());
+    journal_ = std::make_unique<FrameJournal>(
+        journalFileOf(created.path), JournalHeader{settings_.width, settings_.height, settings_.framesPerSecond,
+                                                   settings_.rotationDegrees, tuningFor(settings_), creationTime});
     // The new names survive a power loss.
     syncPath(created.path.has_parent_path() ? created.path.parent_path() : fs::path("."));
     file_ = std::make_unique<FragmentedMovieFile>(std::move(created.fd), *encoder, settings_.rotationDegrees,
-                                                  settings_.creationTime.value_or(std::chrono::system_clock::now()));
+                                                  creationTime);
   } catch (const MediaError&) {
     file_.reset();
+    if (journal_) {
+      try {
+        journal_->remove();
+      } catch (const MediaError&) {
+      }
+      journal_.reset();
+    }
     {
       std::lock_guard lock(mutex_);
       if (marker_) marker_->remove();
@@ -190,7 +210,9 @@ bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t 
     logLine("Frame " + std::to_string(frameIndex) + " not taken: " + error.what());
     return false;
   }
+  const AVFrame& queued = *picture;
   if (!queue_.push(std::move(picture), frameIndex)) return false;
+  journal_->add(queued, frameIndex);
   lastIndex_ = frameIndex;
   return true;
 }
@@ -239,6 +261,28 @@ void MovieWriter::Impl::run() {
 
 void MovieWriter::Impl::encode(QueuedPicture& queued) {
   encoder_->encode(*queued.picture, queued.index, [this](AVPacket& packet) { writePacket(packet); });
+  // The frame's fragment is on disk (no frame waits in the encoder).
+  journal_->waitUntilWritten(queued.index);  // before the picture is reused
+  releaseFromJournal(queued.index);
+}
+
+// A file system without hole punching only makes the journal grow.
+void MovieWriter::Impl::releaseFromJournal(std::int64_t frameIndex) {
+  try {
+    journal_->release(frameIndex);
+  } catch (const MediaError& error) {
+    if (!journalGrows_) logLine("The frame journal keeps its frames: " + std::string(error.what()));
+    journalGrows_ = true;
+  }
+}
+
+// Once the movie is complete: its frames are all in it.
+void MovieWriter::Impl::removeJournal() {
+  try {
+    journal_->remove();
+  } catch (const MediaError& error) {
+    logLine("Cannot delete the frame journal: " + std::string(error.what()));
+  }
 }
 
 void MovieWriter::Impl::writePacket(AVPacket& packet) {
@@ -260,6 +304,7 @@ void MovieWriter::Impl::complete() {
       } catch (const MediaError& error) {
         logLine("Kept " + movie.string() + " fragmented (it plays as it is): " + error.what());
       }
+      removeJournal();
       status_ = WriterStatus::completed;  // the marker stays until markStored()
     });
   }
@@ -278,6 +323,8 @@ void MovieWriter::Impl::closeInterrupted() {
   guarded([this] { encoder_->drain([this](AVPacket& packet) { writePacket(packet); }); });
   file_.reset();
   encoder_.reset();
+  // Every queued picture is in the file now.
+  if (status_ == WriterStatus::writing) removeJournal();
   releaseMarker();
   if (status_ == WriterStatus::writing) status_ = WriterStatus::cancelled;
 }
@@ -303,6 +350,14 @@ void MovieWriter::Impl::fail(const std::string& message) {
     if (error_.empty()) error_ = message;
   }
   status_ = WriterStatus::failed;
+  // The journal keeps the queued pictures for recovery; once it has copied
+  // them out, they may go back to the queue.
+  if (journal_) {
+    try {
+      journal_->waitUntilWritten(lastIndex_);
+    } catch (const MediaError&) {
+    }
+  }
   queue_.clear();
   // What reached the disk stays for recovery, as after a crash.
   file_.reset();

@@ -74,21 +74,21 @@ enum class WriterStatus { prepared, writing, completed, failed, cancelled };
 // to a locked marker "<file>.writing" (see ProgressMarker.h). The file is
 // dated and synced to disk before the first frame, and every frame becomes a
 // fragment of its own, written and synced as soon as the encoder has encoded
-// it; the encoder holds no frame back for the next. A kill or a power loss at
-// any instant therefore loses only the frames not yet encoded: those queued
-// and the one being encoded. When the encoder keeps up with the capture (the
-// level defaultQuality() picks), nothing waits in the queue and the loss is
-// at most the frames appended within the last max(1 s, one frame's encoding).
-// One frame's encoding takes far less than 1 s for small movies (a test kills
-// 320 x 240 recordings at many instants and checks the 1 s bound), and up to
-// 0.9 s at 2016 x 3840 and 1.5 s at 3024 x 4032 at the balanced level on a
-// two-core machine with a busy core. Frames waiting in a queue that the
-// encoder does not keep up with are lost with it.
+// it; the encoder holds no frame back for the next. Frames the encoder has
+// not reached yet are kept in a journal "<file>.frames" (FrameJournal.h): a
+// thread of its own writes and syncs every appended picture, typically 40 ms
+// and at most ~0.1 s after append() at 3024 x 4032 (append() itself only
+// queues it), and frees its disk space once its fragment is on disk, so the
+// journal holds about the queue. A kill or a power loss at any instant
+// therefore loses only the frames appended within the last ~0.5 s, however
+// far behind the encoder is; a test kills recordings whose encoder runs at
+// half the capture's pace and checks that bound. A journal write error fails
+// the writer like a movie write error.
 // recoverInterruptedMovies() (MovieRecovery.h) makes such a file a plain
-// movie at the next start.
+// movie with the journaled frames after its own at the next start.
 //
 // Finishing turns the file into a plain QuickTime file with the index at the
-// front. The marker stays, locked, until the caller has stored the movie and
+// front and then deletes the journal. The marker stays, locked, until the caller has stored the movie and
 // says so with markStored(); a writer destroyed before that leaves the marker
 // (unlocked) so that the next start's recovery stores the finished movie.
 //

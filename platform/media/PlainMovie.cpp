@@ -6,7 +6,9 @@
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <sys/stat.h>
 
 namespace tempello::media {
@@ -159,15 +161,86 @@ bool isWhole(AVStream& stream, const AVPacket& packet) {
   return !sample || sample->pos != packet.pos || sample->size <= packet.size;
 }
 
+using NalUnits = std::vector<std::vector<std::uint8_t>>;
+
+// The units of a stream in the encoder's form: each after a start code
+// 00 00 01 (a fourth 00 before it belongs to no unit).
+NalUnits splitAtStartCodes(const std::uint8_t* bytes, std::size_t size) {
+  NalUnits units;
+  std::size_t start = std::string::npos;
+  for (std::size_t i = 0; i + 3 <= size; ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    if (start != std::string::npos) {
+      std::size_t end = i;
+      while (end > start && bytes[end - 1] == 0) --end;
+      units.emplace_back(bytes + start, bytes + end);
+    }
+    start = i + 3;
+    i += 2;
+  }
+  if (start != std::string::npos && start < size) units.emplace_back(bytes + start, bytes + size);
+  return units;
+}
+
+// The parameter sets of a stream, from the encoder's start-code form or from
+// the movie's "hvcC" form (as the QuickTime demuxer gives them).
+NalUnits nalUnitsOf(const AVCodecParameters& parameters) {
+  const std::uint8_t* bytes = parameters.extradata;
+  const std::size_t size = parameters.extradata ? static_cast<std::size_t>(parameters.extradata_size) : 0;
+  NalUnits units;
+  if (size >= 23 && bytes[0] == 1) {  // hvcC: 22 bytes, then arrays of length-prefixed units
+    std::size_t at = 23;
+    for (int array = 0; array < bytes[22] && at + 3 <= size; ++array) {
+      const int count = (bytes[at + 1] << 8) | bytes[at + 2];
+      at += 3;
+      for (int n = 0; n < count && at + 2 <= size; ++n) {
+        const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
+        at += 2;
+        if (at + length > size) return {};
+        units.emplace_back(bytes + at, bytes + at + length);
+        at += length;
+      }
+    }
+    return units;
+  }
+  return splitAtStartCodes(bytes, size);
+}
+
+// The copied samples carry their units with 4-byte lengths, as the movie's
+// "hvcC" says; the encoder hands them out after start codes.
+void toLengthPrefixed(const AVPacket& encoded, AVPacket& sample) {
+  const NalUnits units = splitAtStartCodes(encoded.data, static_cast<std::size_t>(encoded.size));
+  std::size_t size = 0;
+  for (const auto& unit : units) size += 4 + unit.size();
+  if (av_new_packet(&sample, static_cast<int>(size)) < 0) throw MediaError("out of memory for the movie file");
+  std::uint8_t* out = sample.data;
+  for (const auto& unit : units) {
+    for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<std::uint8_t>(unit.size() >> shift);
+    out = std::copy(unit.begin(), unit.end(), out);
+  }
+  if (av_packet_copy_props(&sample, &encoded) < 0) throw MediaError("out of memory for the movie file");
+}
+
+void checkSameParameters(HevcEncoder& encoder, const AVCodecParameters& movie) {
+  using Parameters = std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)>;
+  Parameters own(avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+  if (!own) throw MediaError("out of memory for the movie file");
+  encoder.copyParametersTo(*own);
+  const bool same = own->width == movie.width && own->height == movie.height &&
+                    !nalUnitsOf(movie).empty() && nalUnitsOf(*own) == nalUnitsOf(movie);
+  if (!same) throw MediaError("the frames to add are encoded with other parameter sets than the movie's");
+}
+
 }  // namespace
 
-std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destination) {
+std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destination, MovieTail* tail) {
   std::string reason;
   InputFormat input = openInput(source.string(), &reason);
   if (!input) throw MovieUnreadable(reason);
   const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (index < 0) throw MovieUnreadable(source.string() + " has no video track");
   AVStream& stream = *input->streams[index];
+  if (tail) checkSameParameters(tail->encoder, *stream.codecpar);
 
   const files::UniqueFd fd = asMediaError([&] { return files::createExclusive(destination); });
   std::string fileFailure;
@@ -177,9 +250,11 @@ std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destinatio
   Packet packet(av_packet_alloc());
   std::int64_t frames = 0;
   const std::string writing = "cannot write " + destination.string();
+  std::int64_t lastTime = AV_NOPTS_VALUE;  // in the source's time base
   while (av_read_frame(input.get(), packet.get()) >= 0) {
     const bool wanted = packet->stream_index == index && isWhole(stream, *packet);
     if (wanted) {
+      lastTime = packet->pts;
       av_packet_rescale_ts(packet.get(), stream.time_base, copy.time_base);
       packet->stream_index = 0;
       packet->pos = -1;
@@ -188,12 +263,28 @@ std::int64_t copyToPlainMovie(const fs::path& source, const fs::path& destinatio
     }
     av_packet_unref(packet.get());
   }
+  if (tail) {
+    Packet prefixed(av_packet_alloc());
+    if (!prefixed) throw MediaError("out of memory for the movie file");
+    const AVRational tailBase = tail->encoder.timeBase();
+    const std::int64_t lastIndex =
+        lastTime == AV_NOPTS_VALUE ? -1 : av_rescale_q_rnd(lastTime, stream.time_base, tailBase, AV_ROUND_NEAR_INF);
+    tail->write(lastIndex, [&](AVPacket& added) {
+      toLengthPrefixed(added, *prefixed);
+      av_packet_rescale_ts(prefixed.get(), tailBase, copy.time_base);
+      prefixed->stream_index = 0;
+      prefixed->pos = -1;
+      check(av_write_frame(output.get(), prefixed.get()), writing, fileFailure);
+      av_packet_unref(prefixed.get());
+      ++frames;
+    });
+  }
   check(av_write_trailer(output.get()), writing, fileFailure);
   check(output->pb->error, writing, fileFailure);
   return frames;
 }
 
-std::int64_t makePlainInPlace(const fs::path& movie) {
+std::int64_t makePlainInPlace(const fs::path& movie, MovieTail* tail) {
   fs::path beside = movie;
   beside += ".plain";
   if (files::isSymbolicLink(beside)) {
@@ -203,7 +294,7 @@ std::int64_t makePlainInPlace(const fs::path& movie) {
   // Only a copy that was itself interrupted can be there: the caller holds the movie's marker.
   asMediaError([&] { files::removeName(beside); });
   try {
-    const std::int64_t frames = copyToPlainMovie(movie, beside);
+    const std::int64_t frames = copyToPlainMovie(movie, beside, tail);
     replaceFile(beside, movie);
     return frames;
   } catch (const MediaError&) {

@@ -12,6 +12,10 @@
 //     finishes; prints "appended <n>" after each frame taken, "finishing",
 //     and "finished" when the movie is complete, then waits to be killed
 //     without storing it (its marker stays).
+//   media_recording_helper backlog <file> <frames> <preset>
+//     appends 640 x 480 indexedFrame()s one every 100 ms with the x265
+//     preset given (a slow one makes the encoder fall behind), printing
+//     "appended <n>" after each frame taken, then waits to be killed.
 #include "platform/base/Log.h"
 #include "platform/media/MovieWriter.h"
 #include "tests/platform/media/RecordingPattern.h"
@@ -110,13 +114,33 @@ int paced(const char* file, int frames) {
   for (;;) pause();
 }
 
+int backlog(const char* file, int frames, const char* preset) {
+  MovieSettings settings;
+  settings.width = 640;
+  settings.height = 480;
+  settings.tuning = tempello::media::EncoderTuning{preset, 20};
+  MovieWriter writer(file, settings);
+  writer.prepare();
+  if (!writer.startWriting()) return EXIT_FAILURE;
+  auto due = std::chrono::steady_clock::now();
+  for (int index = 0; index < frames; ++index, due += std::chrono::milliseconds(100)) {
+    const auto frame = testing::indexedFrame(640, 480, index);
+    std::this_thread::sleep_until(due);
+    if (writer.append(frame, index)) say("appended " + std::to_string(index) + " encoded " +
+                                         std::to_string(writer.framesOnDisk()));
+  }
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "record") == 0) return record(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "fill") == 0) return fill(argv[2], std::atol(argv[3]));
   if (argc == 4 && std::strcmp(argv[1], "paced") == 0) return paced(argv[2], std::atoi(argv[3]));
+  if (argc == 5 && std::strcmp(argv[1], "backlog") == 0) return backlog(argv[2], std::atoi(argv[3]), argv[4]);
   tempello::logLine(std::string("usage: ") + argv[0] +
-                    " record <file> | fill <file> <max file bytes> | paced <file> <frames>");
+                    " record <file> | fill <file> <max file bytes> | paced <file> <frames> |"
+                    " backlog <file> <frames> <preset>");
   return EXIT_FAILURE;
 }

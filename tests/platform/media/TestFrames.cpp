@@ -1,5 +1,7 @@
 #include "tests/platform/media/TestFrames.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -36,6 +38,31 @@ imaging::PixelBufferPtr noiseFrame(int width, int height, std::uint32_t seed) {
     }
   }
   return buffer;
+}
+
+namespace {
+constexpr int kIndexLevels = 40;
+int levelOf(std::int64_t index) { return 20 + 5 * static_cast<int>(index % kIndexLevels); }
+int squareSide(int width, int height) { return std::min(width, height) / 4; }
+}  // namespace
+
+imaging::PixelBufferPtr indexedFrame(int width, int height, std::int64_t index) {
+  auto buffer = noiseFrame(width, height, static_cast<std::uint32_t>(index) + 1);
+  const int side = squareSide(width, height);
+  const auto level = static_cast<std::uint8_t>(levelOf(index));
+  for (int y = 0; y < side; ++y) {
+    std::uint8_t* pixel = buffer->row(y);
+    for (int x = 0; x < side; ++x, pixel += 4) pixel[0] = pixel[1] = pixel[2] = level;
+  }
+  return buffer;
+}
+
+int indexShownBy(const QImage& picture) {
+  if (picture.isNull()) return -1;
+  const int side = squareSide(picture.width(), picture.height());
+  const int grey = qGreen(picture.pixel(side / 2, side / 2));
+  const int index = (grey - 20 + 2) / 5;  // levels 5 apart: 2 either side still reads
+  return std::abs(grey - levelOf(index)) <= 2 && index >= 0 && index < kIndexLevels ? index : -1;
 }
 
 std::string fileBytes(const std::filesystem::path& file) {

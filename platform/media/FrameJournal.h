@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/media/DurableFiles.h"
+#include "platform/media/EncoderQuality.h"
+#include "platform/media/FfmpegHandles.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tempello::media {
+
+// The pictures of a movie being written, kept on disk beside it
+// ("<movie>.frames") until the encoder has written them into the movie, so
+// that a kill loses no frame that waits for the encoder.
+//
+// File layout, little-endian, every part starting at a multiple of 4096 bytes
+// (so that a frame's disk space can be freed in whole blocks):
+//   header  (one block) "TMPLJRNL", version (u32), width, height, frame rate
+//           (u32 each), rotation, CRF (i32 each), creation time (i64,
+//           milliseconds since 1970 UTC), x265 preset (32 bytes, NUL-padded),
+//           FNV-1a 64 of the bytes before it (u64)
+//   records, one per frame, in index order:
+//     record header (one block) "FRAM", 0 (u32), index (i64), picture bytes
+//           (u64), FNV-1a 64 of the picture (u64), FNV-1a 64 of the 32 bytes
+//           before it (u64)
+//     picture: the Y, U and V planes row after row without padding, padded to
+//           a whole block
+// A frame the movie holds has its picture's blocks freed (read back as zeros);
+// its record header stays, so readers step over it.
+//
+// Errors: MediaError (this folder's policy, MediaError.h).
+
+struct JournalHeader {
+  int width = 0;
+  int height = 0;
+  int framesPerSecond = 0;
+  int rotationDegrees = 0;
+  EncoderTuning tuning;
+  std::chrono::system_clock::time_point creationTime;
+};
+
+// "<movie>.frames"
+std::filesystem::path journalFileOf(const std::filesystem::path& movie);
+
+// Writes the journal on a thread of its own: add() only queues the picture;
+// the thread copies it out, writes it and syncs the file, several pictures at
+// a time when they come faster than the disk takes them.
+class FrameJournal {
+ public:
+  // Creates the file exclusively (never through a symbolic link), writes the
+  // header and syncs it.
+  FrameJournal(std::filesystem::path file, const JournalHeader& header);
+  // Writes what is queued and stops the thread; the file stays.
+  ~FrameJournal();
+  FrameJournal(const FrameJournal&) = delete;
+  FrameJournal& operator=(const FrameJournal&) = delete;
+
+  // Queues a 4:2:0 picture of the header's size, which must stay as it is
+  // until waitUntilWritten(index) returns. Indices increase.
+  void add(const AVFrame& picture, std::int64_t index);
+  // Waits until the picture of `index` (added before) has been copied out;
+  // throws the journal's failure instead if writing it failed.
+  void waitUntilWritten(std::int64_t index);
+  // The movie holds the frames through `index` now: frees their pictures'
+  // disk space (at once, or once the thread has written them).
+  void release(std::int64_t index);
+  // The last index synced to disk, -1 before any.
+  std::int64_t durableThrough() const;
+  // Stops the thread and deletes the file.
+  void remove();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Pending {
+    const AVFrame* picture;
+    std::int64_t index;
+  };
+  struct Written {
+    std::int64_t index;
+    std::int64_t pictureOffset;
+    std::int64_t pictureBlocksBytes;
+  };
+  void run();
+  void write(const Pending& pending);
+  void freeReleased();
+  void stop();
+
+  const std::filesystem::path file_;
+  const int width_;
+  const int height_;
+  UniqueFd fd_;
+  std::int64_t end_ = 0;             // the thread's
+  std::vector<std::uint8_t> buffer_;  // the thread's
+
+  mutable std::mutex mutex_;  // guards the members below
+  std::condition_variable changed_;
+  std::deque<Pending> pending_;
+  std::deque<Written> written_;  // not yet released
+  std::int64_t writtenThrough_ = -1;
+  std::int64_t releaseThrough_ = -1;
+  std::int64_t durableThrough_ = -1;
+  std::string failure_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// One frame found in a journal.
+struct JournaledFrame {
+  std::int64_t index = 0;
+  std::int64_t offset = 0;  // of the picture
+  std::uint64_t bytes = 0;
+  std::uint64_t checksum = 0;
+};
+
+// Reads a journal left by an interrupted writer.
+class FrameJournalReader {
+ public:
+  // Reads the header and finds the frames after `afterIndex`: complete
+  // records with a matching checksum, in index order, up to the first damage
+  // (a cut-off or corrupt record ends the list). Throws MediaError when the
+  // file or its header cannot be read.
+  FrameJournalReader(const std::filesystem::path& file, std::int64_t afterIndex);
+
+  const JournalHeader& header() const { return header_; }
+  const std::vector<JournaledFrame>& frames() const { return frames_; }
+  // Reads a frame into a picture of the header's size (allocatePicture()).
+  void load(const JournaledFrame& frame, AVFrame& picture) const;
+
+ private:
+  bool readPicture(const JournaledFrame& frame, std::vector<std::uint8_t>& bytes) const;
+
+  std::filesystem::path file_;
+  UniqueFd fd_;
+  JournalHeader header_;
+  std::vector<JournaledFrame> frames_;
+};
+
+}  // namespace tempello::media
