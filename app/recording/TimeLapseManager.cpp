@@ -96,7 +96,7 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
   photos::PhotoLibrary* library = &library_;
   // Finishing waits for the encoder; it runs on a worker so the main thread and
   // the next recording go on meanwhile.
-  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler] {
+  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler]() mutable {
     RecordingOutcome outcome;
     outcome.frames = frames;
     if (writer == nullptr || writer->status() == media::WriterStatus::prepared) {
@@ -122,13 +122,18 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
         outcome.message = "The " + std::to_string(outcome.frames) + " frames written are kept in " +
                           outcome.file.string() + " and will be stored the next time tempello starts.";
       }
+      writer.reset();
       handler(outcome);
       return;
     }
-    storeInLibrary(*library, std::move(outcome), moveFile, [writer, handler](RecordingOutcome stored) {
-      // Until the library holds the movie its marker stays, so that a stop
-      // in between leaves it to the next start.
-      if (stored.kind == RecordingOutcome::Kind::stored) writer->markStored();
+    // One owner however often the completion is copied on its way, so that
+    // letting go of it unlocks a marker left for the next start.
+    auto finishedWriter = std::make_shared<std::shared_ptr<media::MovieWriter>>(std::move(writer));
+    storeInLibrary(*library, std::move(outcome), moveFile, [finishedWriter, handler](RecordingOutcome stored) {
+      // Until the library holds the movie its marker stays, so that a stop in
+      // between leaves it to the next start.
+      if (stored.kind == RecordingOutcome::Kind::stored) (*finishedWriter)->markStored();
+      finishedWriter->reset();
       handler(stored);
     });
   });

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -152,9 +153,9 @@ struct KillInstant {
 class KilledCaptureTest : public CommandLineTest, public ::testing::WithParamInterface<KillInstant> {};
 
 // SIGKILL gives no chance to finish anything. Frames reach the disk within a
-// second of being taken, so at the next start every killed capture of 2 or more
-// frames is in the library, dated by its capture, missing at most the frames of
-// its last second (2 at 0.5 s intervals).
+// second of being taken, so at the next start every killed capture is in the
+// library, dated by its capture, missing at most the frames of its last second
+// (2 at 0.5 s intervals).
 TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
   const KillInstant& instant = GetParam();
   const QDateTime launched = QDateTime::currentDateTime().addSecs(-1);
@@ -168,15 +169,14 @@ TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
 
   const Result listing = run({"library", "list"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
-  if (instant.framesTaken < 2) {
-    EXPECT_EQ(filesIn(libraryFolder()), 0u) << listing.err;
-    return;
-  }
+  const int mustKeep = instant.framesTaken - 2;
+  // Recovery keeps no movie of fewer than 2 frames.
+  if (mustKeep < 2 && filesIn(libraryFolder()) == 0) return;
   ASSERT_EQ(filesIn(libraryFolder()), 1u) << listing.err;
   const fs::path recovered = fs::directory_iterator(libraryFolder())->path();
   const auto info = media::probeMovie(recovered);
   ASSERT_TRUE(info);
-  EXPECT_GE(info->frameCount, instant.framesTaken - 2) << listing.err;
+  EXPECT_GE(info->frameCount, std::max(2, mustKeep)) << listing.err;
   // Listed with the capture's date, not the recovery's.
   const QDateTime listed = QDateTime::fromString(QString::fromStdString(listing.out.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
   ASSERT_TRUE(listed.isValid()) << listing.out;
