@@ -2,10 +2,12 @@
 
 #include "app/recording/TimeLapseRecorder.h"
 #include "platform/base/Files.h"
+#include "platform/media/MovieWriter.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tempello::cli {
@@ -38,7 +40,13 @@ std::uint64_t neededSpace(const CaptureOptions& options) {
   const std::chrono::duration<double> interval(captureDurationSeconds(options.plan) /
                                                static_cast<double>(options.plan.nframes));
   const media::EncoderQuality quality = options.quality.value_or(media::defaultQuality(interval, width, height));
-  return 2 * static_cast<std::uint64_t>(options.plan.nframes) * media::estimatedFrameBytes(quality, width, height);
+  const auto frames = static_cast<std::uint64_t>(options.plan.nframes);
+  const std::uint64_t movie = frames * media::estimatedFrameBytes(quality, width, height);
+  // The journal holds the pictures waiting for the encoder: at most as many
+  // as the queue does.
+  const std::uint64_t picture = static_cast<std::uint64_t>(width) * height * 3 / 2;
+  const std::uint64_t journal = std::min(frames, media::defaultQueueBudget() / picture) * picture;
+  return 2 * movie + journal;
 }
 
 std::optional<std::string> whyCaptureCannotStart(const CaptureOptions& options, const std::filesystem::path& documents,

@@ -13,9 +13,10 @@ class PhotoLibrary;
 
 namespace tempello::cli {
 
-// The disk space a capture's movie needs at most: its frames at the quality it
-// is encoded at, twice over, since the finished movie is rewritten beside
-// itself before the first copy goes.
+// The disk space a capture needs at most: its movie's frames at the quality
+// they are encoded at, twice over, since the finished movie is rewritten
+// beside itself before the first copy goes, and the journal of the frames
+// waiting for the encoder.
 std::uint64_t neededSpace(const CaptureOptions& options);
 
 // Why a capture cannot start, found before the camera opens: the documents
