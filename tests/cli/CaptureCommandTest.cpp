@@ -150,6 +150,8 @@ struct KillInstant {
   int framesTaken;
 };
 
+void PrintTo(const KillInstant& instant, std::ostream* out) { *out << instant.name; }
+
 class KilledCaptureTest : public CommandLineTest, public ::testing::WithParamInterface<KillInstant> {};
 
 // SIGKILL gives no chance to finish anything. Frames reach the disk within a
