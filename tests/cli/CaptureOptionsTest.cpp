@@ -1,3 +1,4 @@
+#include "cli/CaptureCommand.h"
 #include "cli/CaptureOptions.h"
 #include "cli/ProgressLine.h"
 
@@ -85,6 +86,35 @@ TEST(ProgressLine, ShowsFramesElapsedAndRemainingTime) {
   EXPECT_EQ(progressLine(0, 6000, 0, 3000, 0, 4), "[----]     0/6000 frames  elapsed 00:00:00  left 00:50:00");
   EXPECT_EQ(progressLine(30, 30, 15, -1, 0, 4), "[####]  30/30 frames  elapsed 00:00:15  left 00:00:00");
   EXPECT_EQ(progressLine(30, 30, 15, -1, 2, 4), "[####]  30/30 frames  2 dropped  elapsed 00:00:15  left 00:00:00");
+}
+
+// The last line says what the library holds, what never reached the movie and
+// why writing stopped, never more than the file holds.
+TEST(CaptureOutcome, SaysWhatWasStoredDroppedOrKept) {
+  using Kind = RecordingOutcome::Kind;
+  RecordingOutcome stored;
+  stored.kind = Kind::stored;
+  stored.frames = 30;
+  EXPECT_EQ(outcomeText(stored), "Stored 30 frames in the video library.");
+
+  RecordingOutcome dropped = stored;
+  dropped.frames = 28;
+  dropped.dropped = 2;
+  EXPECT_EQ(outcomeText(dropped), "Stored 28 of 30 frames (2 dropped: the encoder fell behind) in the video library.");
+
+  RecordingOutcome kept;
+  kept.kind = Kind::notStored;
+  kept.frames = 109;
+  kept.writeFailure = "cannot write the movie: the disk is full";
+  kept.message = "The 109 frames written are kept in /d/HV_x.MOV and will be stored the next time tempello starts.";
+  EXPECT_EQ(outcomeText(kept),
+            "Writing stopped early: cannot write the movie: the disk is full. The 109 frames written are kept in "
+            "/d/HV_x.MOV and will be stored the next time tempello starts.");
+
+  RecordingOutcome failed;
+  failed.kind = Kind::failed;
+  failed.message = "cannot create /d/HV_x.MOV: Read-only file system";
+  EXPECT_EQ(outcomeText(failed), "The movie could not be written: cannot create /d/HV_x.MOV: Read-only file system");
 }
 
 }  // namespace
