@@ -90,7 +90,7 @@ struct FragmentedMovieFile::State {
   }
 };
 
-FragmentedMovieFile::FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
+FragmentedMovieFile::FragmentedMovieFile(files::UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
                                          std::chrono::system_clock::time_point creationTime)
     : file_(std::move(file)), state_(std::make_unique<State>()) {
   State& s = *state_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/DurableFiles.h"
+#include "platform/base/Files.h"
 #include "platform/media/FfmpegHandles.h"
 
 #include <chrono>
@@ -24,7 +24,7 @@ class FragmentedMovieFile {
   // angle of the track transform a = cos, b = sin, c = -sin, d = cos).
   // `creationTime` becomes the movie's creation time (its "creation_time"
   // metadata, the QuickTime header's date).
-  FragmentedMovieFile(UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
+  FragmentedMovieFile(files::UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
                       std::chrono::system_clock::time_point creationTime);
   ~FragmentedMovieFile();
   FragmentedMovieFile(const FragmentedMovieFile&) = delete;
@@ -42,7 +42,7 @@ class FragmentedMovieFile {
   void flushToDisk(const char* what);
   void checkOutput(int result, const char* what);
 
-  UniqueFd file_;
+  files::UniqueFd file_;
   std::unique_ptr<State> state_;
   std::int64_t onDisk_ = 0;
 };

@@ -320,7 +320,7 @@ FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterI
   if (!header) throw MediaError(file_.string() + " is not a frame journal");
   header_ = *header;
   struct stat status {};
-  if (::fstat(fd_.get(), &status) != 0) throw MediaError("cannot read " + file_.string() + ": " + errnoText(errno));
+  if (::fstat(fd_.get(), &status) != 0) throw MediaError("cannot read " + file_.string() + ": " + files::errnoText(errno));
   const std::uint64_t expectedBytes = pictureBytesOf(header_.width, header_.height);
   const std::int64_t recordBytes = kBlock + roundUpToBlock(static_cast<std::int64_t>(expectedBytes));
 

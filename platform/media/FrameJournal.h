@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/DurableFiles.h"
+#include "platform/base/Files.h"
 #include "platform/media/EncoderQuality.h"
 #include "platform/media/FfmpegHandles.h"
 
@@ -96,7 +96,7 @@ class FrameJournal {
   const std::filesystem::path file_;
   const int width_;
   const int height_;
-  UniqueFd fd_;
+  files::UniqueFd fd_;
   std::int64_t end_ = 0;             // the thread's
   std::vector<std::uint8_t> buffer_;  // the thread's
 
@@ -138,7 +138,7 @@ class FrameJournalReader {
   bool readPicture(const JournaledFrame& frame, std::vector<std::uint8_t>& bytes) const;
 
   std::filesystem::path file_;
-  UniqueFd fd_;
+  files::UniqueFd fd_;
   JournalHeader header_;
   std::vector<JournaledFrame> frames_;
 };

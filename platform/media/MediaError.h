@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Files.h"
+
 #include <stdexcept>
 
 namespace tempello::media {
@@ -16,5 +18,16 @@ class MovieUnreadable : public MediaError {
  public:
   using MediaError::MediaError;
 };
+
+// Runs `work` with the file helpers of platform/base/Files.h, turning their
+// FileError into a MediaError with its message.
+template <typename Work>
+auto asMediaError(Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const files::FileError& error) {
+    throw MediaError(error.what());
+  }
+}
 
 }  // namespace tempello::media

@@ -158,7 +158,7 @@ bool MovieWriter::Impl::start() {
 void MovieWriter::Impl::open() {
   prepare();
   std::unique_ptr<HevcEncoder> encoder = openingEncoder_.get();
-  CreatedFile created = createFileWithFreeName(requested_);
+  files::CreatedFile created = asMediaError([&] { return files::createWithFreeName(requested_); });
   {
     std::lock_guard lock(mutex_);
     output_ = created.path;
@@ -174,7 +174,7 @@ void MovieWriter::Impl::open() {
         journalFileOf(created.path), JournalHeader{settings_.width, settings_.height, settings_.framesPerSecond,
                                                    settings_.rotationDegrees, tuningFor(settings_), creationTime});
     // The new names survive a power loss.
-    syncPath(created.path.has_parent_path() ? created.path.parent_path() : fs::path("."));
+    asMediaError([&] { files::syncFolder(created.path.has_parent_path() ? created.path.parent_path() : "."); });
     file_ = std::make_unique<FragmentedMovieFile>(std::move(created.fd), *encoder, settings_.rotationDegrees,
                                                   creationTime);
   } catch (const MediaError&) {

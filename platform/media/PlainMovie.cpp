@@ -2,7 +2,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
-#include "platform/media/DurableFiles.h"
+#include "platform/base/Files.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/MediaError.h"
 
@@ -295,7 +295,7 @@ std::int64_t makePlainInPlace(const fs::path& movie, MovieTail* tail) {
   asMediaError([&] { files::removeName(beside); });
   try {
     const std::int64_t frames = copyToPlainMovie(movie, beside, tail);
-    replaceFile(beside, movie);
+    asMediaError([&] { files::replaceFile(beside, movie); });
     return frames;
   } catch (const MediaError&) {
     std::error_code ignored;

@@ -24,7 +24,7 @@ bool sameFile(int fd, const fs::path& path) {
 
 // The private name is created exclusively and never through a link; one left
 // by a crashed process with the same id is only a name, and is replaced.
-UniqueFd createPrivately(const fs::path& privateName) {
+files::UniqueFd createPrivately(const fs::path& privateName) {
   try {
     return files::createExclusive(privateName);
   } catch (const files::FileError& error) {
@@ -52,18 +52,18 @@ ProgressMarker ProgressMarker::create(const fs::path& movie) {
   const fs::path marker = markerOf(movie);
   fs::path privateName = marker;
   privateName += "." + std::to_string(::getpid()) + ".new";
-  UniqueFd fd = asMediaError([&] { return createPrivately(privateName); });
+  files::UniqueFd fd = asMediaError([&] { return createPrivately(privateName); });
   // rename replaces the name `marker`, also a link planted there, never its target.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(privateName.c_str(), marker.c_str()) != 0) {
     const int error = errno;
     ::unlink(privateName.c_str());
-    throw MediaError("cannot mark " + movie.string() + " as being written: " + errnoText(error));
+    throw MediaError("cannot mark " + movie.string() + " as being written: " + files::errnoText(error));
   }
   return ProgressMarker(marker, std::move(fd));
 }
 
 std::optional<ProgressMarker> ProgressMarker::claimAbandoned(const fs::path& marker) {
-  UniqueFd fd(::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  files::UniqueFd fd(::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
   // A writer that finished in the meantime has deleted the file we locked.
   if (!sameFile(fd.get(), marker)) return std::nullopt;

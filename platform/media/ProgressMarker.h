@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/DurableFiles.h"
+#include "platform/base/Files.h"
 
 #include <filesystem>
 #include <optional>
@@ -35,10 +35,10 @@ class ProgressMarker {
   void remove();
 
  private:
-  ProgressMarker(std::filesystem::path path, UniqueFd lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+  ProgressMarker(std::filesystem::path path, files::UniqueFd lock) : path_(std::move(path)), lock_(std::move(lock)) {}
 
   std::filesystem::path path_;
-  UniqueFd lock_;
+  files::UniqueFd lock_;
 };
 
 }  // namespace tempello::media

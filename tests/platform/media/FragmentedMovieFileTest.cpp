@@ -14,7 +14,7 @@ namespace {
 // /dev/full takes no byte: every write fails with ENOSPC, as on a full disk.
 TEST(MediaFragmentedMovieFile, AFullDiskIsNamedInTheError) {
   const HevcEncoder encoder(64, 96, 30, tuningOf(EncoderQuality::fast));
-  UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  files::UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full);
   try {
     FragmentedMovieFile file(std::move(full), encoder, 0, std::chrono::system_clock::now());
