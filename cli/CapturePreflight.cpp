@@ -3,6 +3,7 @@
 #include "app/recording/TimeLapseRecorder.h"
 #include "platform/base/Files.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/PictureConverter.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <unistd.h>
@@ -44,8 +45,11 @@ std::uint64_t neededSpace(const CaptureOptions& options) {
   const std::uint64_t movie = frames * media::estimatedFrameBytes(quality, width, height);
   // The journal holds the pictures waiting for the encoder: at most as many
   // as the queue does.
-  const std::uint64_t picture = static_cast<std::uint64_t>(width) * height * 3 / 2;
-  const std::uint64_t journal = std::min(frames, media::defaultQueueBudget() / picture) * picture;
+  media::MovieSettings settings;
+  settings.width = width;
+  settings.height = height;
+  const std::uint64_t journal =
+      std::min<std::uint64_t>(frames, media::queueCapacity(settings)) * media::pictureBytes(width, height);
   return 2 * movie + journal;
 }
 

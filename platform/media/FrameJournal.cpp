@@ -3,6 +3,7 @@
 #include "platform/base/Files.h"
 #include "platform/media/FragmentedMovieFile.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/PictureConverter.h"
 
 #include <algorithm>
 #include <array>
@@ -26,10 +27,6 @@ constexpr std::size_t kPresetBytes = 32;
 constexpr std::size_t kRecordHeaderBytes = 4 + 4 + 8 + 8 + 8;  // before its checksum
 
 std::int64_t roundUpToBlock(std::int64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
-
-std::uint64_t pictureBytesOf(int width, int height) {
-  return static_cast<std::uint64_t>(width) * height + 2 * static_cast<std::uint64_t>(width / 2) * (height / 2);
-}
 
 // FNV-1a over 64-bit words (then the last bytes one by one): fast enough
 // for a whole picture on the journal's thread.
@@ -197,7 +194,7 @@ FrameJournal::FrameJournal(fs::path file, const JournalHeader& header)
     throw;
   }
   end_ = kBlock;
-  buffer_.resize(static_cast<std::size_t>(kBlock + roundUpToBlock(pictureBytesOf(width_, height_))));
+  buffer_.resize(static_cast<std::size_t>(kBlock + roundUpToBlock(pictureBytes(width_, height_))));
   thread_ = std::thread([this] { run(); });
 }
 
@@ -289,7 +286,7 @@ void FrameJournal::run() {
 }
 
 void FrameJournal::write(const Pending& pending) {
-  const std::uint64_t bytes = pictureBytesOf(width_, height_);
+  const std::uint64_t bytes = pictureBytes(width_, height_);
   std::uint8_t* picture = buffer_.data() + kBlock;
   packPicture(*pending.picture, picture);
   {
@@ -321,7 +318,7 @@ FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterI
   header_ = *header;
   struct stat status {};
   if (::fstat(fd_.get(), &status) != 0) throw MediaError("cannot read " + file_.string() + ": " + files::errnoText(errno));
-  const std::uint64_t expectedBytes = pictureBytesOf(header_.width, header_.height);
+  const std::uint64_t expectedBytes = pictureBytes(header_.width, header_.height);
   const std::int64_t recordBytes = kBlock + roundUpToBlock(static_cast<std::int64_t>(expectedBytes));
 
   std::vector<std::uint8_t> picture;

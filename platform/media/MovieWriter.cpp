@@ -37,12 +37,6 @@ void checkSettings(const MovieSettings& settings) {
   if (settings.rotationDegrees % 90 != 0) throw MediaError("the rotation must be a multiple of 90 degrees");
 }
 
-// One picture being encoded and one being filled at the least.
-std::size_t queueCapacity(const MovieSettings& settings) {
-  if (!validSize(settings)) return 2;
-  return std::max<std::size_t>(2, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
-}
-
 EncoderTuning tuningFor(const MovieSettings& settings) { return settings.tuning.value_or(tuningOf(settings.quality)); }
 
 std::unique_ptr<HevcEncoder> openEncoder(const MovieSettings& settings) {
@@ -52,6 +46,12 @@ std::unique_ptr<HevcEncoder> openEncoder(const MovieSettings& settings) {
 }
 
 }  // namespace
+
+// One picture being encoded and one being filled at the least.
+std::size_t queueCapacity(const MovieSettings& settings) {
+  if (!validSize(settings)) return 2;
+  return std::max<std::size_t>(2, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
+}
 
 class MovieWriter::Impl {
  public:

@@ -58,6 +58,10 @@ struct MovieSettings {
   std::size_t queueBudgetBytes = defaultQueueBudget();
 };
 
+// How many converted pictures the queue (and so the frame journal) holds at
+// most for these settings.
+std::size_t queueCapacity(const MovieSettings& settings);
+
 enum class WriterStatus { prepared, writing, completed, failed, cancelled };
 
 // Writes one movie file.
