@@ -58,8 +58,14 @@ void UniqueFd::reset() {
 }
 
 std::string errnoText(int code) {
-  if (code == ENOSPC || code == EDQUOT) return "the disk is full";
-  return std::strerror(code);
+  const std::string system = std::strerror(code);
+  switch (code) {
+    case ENOSPC: return "the disk is full (" + system + ")";
+    case EDQUOT: return "the disk quota is used up (" + system + ")";
+    case EIO: return "the disk failed to store the data (" + system + ")";
+    case EFBIG: return "the file has reached the largest size allowed (" + system + ")";
+    default: return system;
+  }
 }
 
 UniqueFd openForReading(const fs::path& file) {

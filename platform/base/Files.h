@@ -53,7 +53,8 @@ struct CreatedFile {
   UniqueFd fd;
 };
 
-// The text of an errno value; for ENOSPC and EDQUOT it says the disk is full.
+// What a failed call with this errno means for the user: "the disk is full
+// (No space left on device)", or the system's text.
 std::string errnoText(int code);
 
 // Opens an existing file for reading; a symbolic link is refused (ELOOP).

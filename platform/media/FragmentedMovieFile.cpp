@@ -66,17 +66,6 @@ std::string iso8601Utc(std::chrono::system_clock::time_point time) {
 
 }  // namespace
 
-std::string describeWriteError(int errnoCode) {
-  const std::string system = std::strerror(errnoCode);
-  switch (errnoCode) {
-    case ENOSPC: return "the disk is full (" + system + ")";
-    case EDQUOT: return "the disk quota is used up (" + system + ")";
-    case EIO: return "the disk failed to store the data (" + system + ")";
-    case EFBIG: return "the file has reached the largest size allowed (" + system + ")";
-    default: return system;
-  }
-}
-
 struct FragmentedMovieFile::State {
   int fd = -1;  // read by the callbacks
   AVIOContext* io = nullptr;
@@ -135,13 +124,17 @@ void FragmentedMovieFile::checkOutput(int result, const char* what) {
   const int code = result < 0 ? result : state_->io->error;
   const int errnoCode = AVUNERROR(code);
   const bool systemError = code != AVERROR_EOF && errnoCode > 0 && errnoCode < 4096;
-  throw MediaError(std::string(what) + ": " + (systemError ? describeWriteError(errnoCode) : avErrorText(code)));
+  throw MediaError(std::string(what) + ": " + (systemError ? files::errnoText(errnoCode) : avErrorText(code)));
 }
 
 void FragmentedMovieFile::flushToDisk(const char* what) {
   avio_flush(state_->io);
   checkOutput(0, what);
-  if (::fsync(file_.get()) != 0) throw MediaError(std::string(what) + ": " + describeWriteError(errno));
+  try {
+    files::syncFile(file_.get(), "the movie");
+  } catch (const files::FileError& error) {
+    throw MediaError(std::string(what) + ": " + files::errnoText(error.code()));
+  }
 }
 
 void FragmentedMovieFile::writeFragment(AVPacket& packet, AVRational timeBase) {

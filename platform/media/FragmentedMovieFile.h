@@ -47,8 +47,4 @@ class FragmentedMovieFile {
   std::int64_t onDisk_ = 0;
 };
 
-// What a failed write or sync with this errno means for the user: "the disk is
-// full (No space left on device)", or the system's text.
-std::string describeWriteError(int errnoCode);
-
 }  // namespace tempello::media

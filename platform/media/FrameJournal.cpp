@@ -277,7 +277,7 @@ void FrameJournal::run() {
       const auto* fileError = dynamic_cast<const files::FileError*>(&error);
       {
         std::lock_guard lock(mutex_);
-        failure_ = "cannot keep a frame on disk: " + (fileError ? describeWriteError(fileError->code()) : error.what());
+        failure_ = "cannot keep a frame on disk: " + (fileError ? files::errnoText(fileError->code()) : error.what());
       }
       changed_.notify_all();
       return;

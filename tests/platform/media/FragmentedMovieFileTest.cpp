@@ -33,7 +33,7 @@ TEST(MediaFragmentedMovieFile, WriteErrorsSayWhatHappened) {
                {EIO, "the disk failed to store the data (Input/output error)"},
                {EFBIG, "the file has reached the largest size allowed (File too large)"},
                {EACCES, "Permission denied"}};
-  for (const auto& c : cases) EXPECT_EQ(describeWriteError(c.code), c.text);
+  for (const auto& c : cases) EXPECT_EQ(files::errnoText(c.code), c.text);
 }
 
 }  // namespace
