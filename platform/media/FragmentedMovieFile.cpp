@@ -1,7 +1,7 @@
 #include "platform/media/FragmentedMovieFile.h"
 
 #include "platform/base/Files.h"
-
+#include "platform/media/FileIo.h"
 #include "platform/media/HevcEncoder.h"
 #include "platform/media/MediaError.h"
 
@@ -10,37 +10,14 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tempello::media {
 
 namespace {
 
 constexpr int kOutputBufferBytes = 1 << 20;
-
-int writeToFd(void* opaque, uint8_t* bytes, int size) {
-  const int fd = *static_cast<int*>(opaque);
-  try {
-    files::writeAll(fd, bytes, static_cast<std::size_t>(size), "the movie");
-  } catch (const files::FileError& error) {
-    return AVERROR(error.code());
-  }
-  return size;
-}
-
-int64_t seekFd(void* opaque, int64_t offset, int whence) {
-  const int fd = *static_cast<int*>(opaque);
-  if (whence == AVSEEK_SIZE) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 ? status.st_size : AVERROR(errno);
-  }
-  const off_t position = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
-  return position < 0 ? AVERROR(errno) : position;
-}
 
 // The track transform turning the picture `degrees` clockwise (a multiple of
 // 90), shifted so that the turned picture starts at the origin as QuickTime
@@ -67,30 +44,25 @@ std::string iso8601Utc(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 struct FragmentedMovieFile::State {
-  int fd = -1;  // read by the callbacks
+  std::string failure;  // read by the callbacks, through `file`
+  FileAt file;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVStream* stream = nullptr;
 
+  explicit State(int fd) : file{fd, "the movie", 0, &failure} {}
   ~State() {
     if (format) avformat_free_context(format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
+    freeIo(io);
   }
 };
 
 FragmentedMovieFile::FragmentedMovieFile(files::UniqueFd file, const HevcEncoder& encoder, int rotationDegrees,
                                          std::chrono::system_clock::time_point creationTime)
-    : file_(std::move(file)), state_(std::make_unique<State>()) {
+    : file_(std::move(file)), state_(std::make_unique<State>(file_.get())) {
   State& s = *state_;
-  s.fd = file_.get();
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBufferBytes));
-  if (!buffer) throw MediaError("out of memory for the movie file");
-  s.io = avio_alloc_context(buffer, kOutputBufferBytes, 1, &s.fd, nullptr, writeToFd, seekFd);
-  if (!s.io) {
-    av_free(buffer);
-    throw MediaError("out of memory for the movie file");
-  }
+  s.io = ioOver(s.file, true, kOutputBufferBytes);
+  if (!s.io) throw MediaError("out of memory for the movie file");
   checkOutput(avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr), "cannot start a QuickTime file");
   s.format->pb = s.io;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;

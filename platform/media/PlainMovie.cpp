@@ -2,8 +2,8 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
-#include "platform/base/Files.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/FileIo.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
@@ -16,77 +16,6 @@ namespace tempello::media {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kIoBufferBytes = 1 << 16;
-
-// libavformat's input and output over a file this process created: reads and
-// writes go through the file helpers at a position of their own, so the
-// second pass of "faststart" can read the file while it is being written.
-struct FileAt {
-  int fd;
-  fs::path name;
-  std::int64_t position = 0;
-  std::string* failure;  // the first file error, in words
-
-  int fail(const files::FileError& error) {
-    if (failure->empty()) *failure = error.what();
-    return AVERROR(error.code());
-  }
-};
-
-int writeAt(void* opaque, std::uint8_t* data, int size) {
-  auto& file = *static_cast<FileAt*>(opaque);
-  try {
-    files::writeAllAt(file.fd, data, static_cast<std::size_t>(size), file.position, file.name);
-  } catch (const files::FileError& error) {
-    return file.fail(error);
-  }
-  file.position += size;
-  return size;
-}
-
-int readAt(void* opaque, std::uint8_t* data, int size) {
-  auto& file = *static_cast<FileAt*>(opaque);
-  try {
-    const std::size_t got = files::readAt(file.fd, data, static_cast<std::size_t>(size), file.position, file.name);
-    if (got == 0) return AVERROR_EOF;
-    file.position += static_cast<std::int64_t>(got);
-    return static_cast<int>(got);
-  } catch (const files::FileError& error) {
-    return file.fail(error);
-  }
-}
-
-std::int64_t seekAt(void* opaque, std::int64_t offset, int whence) {
-  auto& file = *static_cast<FileAt*>(opaque);
-  struct stat status {};
-  if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE || (whence & ~AVSEEK_FORCE) == SEEK_END) {
-    if (::fstat(file.fd, &status) != 0) return AVERROR(errno);
-  }
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return status.st_size;
-    case SEEK_SET: file.position = offset; break;
-    case SEEK_CUR: file.position += offset; break;
-    case SEEK_END: file.position = status.st_size + offset; break;
-    default: return AVERROR(EINVAL);
-  }
-  return file.position;
-}
-
-AVIOContext* ioOver(FileAt& file, bool writable) {
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-  if (!buffer) return nullptr;
-  AVIOContext* io = avio_alloc_context(buffer, kIoBufferBytes, writable ? 1 : 0, &file, writable ? nullptr : readAt,
-                                       writable ? writeAt : nullptr, seekAt);
-  if (!io) av_free(buffer);
-  return io;
-}
-
-void freeIo(AVIOContext* io) {
-  if (!io) return;
-  av_freep(&io->buffer);
-  avio_context_free(&io);
-}
 
 struct OutputFormatCloser {
   void operator()(AVFormatContext* context) const {
