@@ -23,6 +23,15 @@ auto retryingInterrupts(Call call) {
 
 constexpr int kMaxNumberedNames = 10000;
 
+// `wanted` for number 1, else "name-<number>.ext" beside it.
+fs::path numberedName(const fs::path& wanted, int number) {
+  if (number == 1) return wanted;
+  fs::path name = wanted.stem();
+  name += "-" + std::to_string(number);
+  name += wanted.extension();
+  return wanted.parent_path() / name;
+}
+
 // Gives `from` a free name with `publish` (link or no-replace rename).
 template <typename Publish>
 fs::path publishUnderFreeName(const fs::path& from, const fs::path& wanted, const char* doing, Publish publish) {
@@ -88,14 +97,6 @@ UniqueFd openOrCreate(const fs::path& file) {
       [&] { return systemCalls().open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); });
   if (fd < 0) throw FileError(errno, "open", file);
   return UniqueFd(fd);
-}
-
-fs::path numberedName(const fs::path& wanted, int number) {
-  if (number == 1) return wanted;
-  fs::path name = wanted.stem();
-  name += "-" + std::to_string(number);
-  name += wanted.extension();
-  return wanted.parent_path() / name;
 }
 
 CreatedFile createWithFreeName(const fs::path& wanted) {

@@ -68,9 +68,6 @@ UniqueFd createExclusive(const std::filesystem::path& file);
 // missing; a symbolic link is refused (ELOOP).
 UniqueFd openOrCreate(const std::filesystem::path& file);
 
-// `wanted` for number 1, else "name-<number>.ext" beside it.
-std::filesystem::path numberedName(const std::filesystem::path& wanted, int number);
-
 // Creates `wanted`, or if that name is taken "name-2.ext", "name-3.ext", ...,
 // exclusively, so that two writers, even in two processes, never share a file.
 CreatedFile createWithFreeName(const std::filesystem::path& wanted);

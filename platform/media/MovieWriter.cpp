@@ -174,7 +174,7 @@ void MovieWriter::Impl::open() {
         journalFileOf(created.path), JournalHeader{settings_.width, settings_.height, settings_.framesPerSecond,
                                                    settings_.rotationDegrees, tuningFor(settings_), creationTime});
     // The new names survive a power loss.
-    asMediaError([&] { files::syncFolder(created.path.has_parent_path() ? created.path.parent_path() : "."); });
+    asMediaError([&] { files::syncFolder(created.path.parent_path()); });
     file_ = std::make_unique<FragmentedMovieFile>(std::move(created.fd), *encoder, settings_.rotationDegrees,
                                                   creationTime);
   } catch (const MediaError&) {
