@@ -14,6 +14,12 @@ constexpr double kTopBarHeight = 40;
 constexpr double kMenuBarHeight = 50;
 constexpr QSizeF kStackViewSize{200, 50};
 constexpr QSizeF kDelayViewSize{100, 100};
+constexpr double kCaptureViewHeight = 50;
+constexpr double kRecapViewHeight = 60;
+constexpr double kRecapViewMaxWidth = 300;
+constexpr double kRecapViewSideRoom = 80;  // leaves room for the open editor's growth
+constexpr double kRecapViewGrowth = 50;    // in height, while the editor is open
+constexpr double kPanelGap = 20;
 
 QRectF centredOn(QPointF centre, QSizeF size) {
   return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
@@ -54,12 +60,23 @@ CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFo
   const double bottomBarTop = geometry.menuBar.bottom();
   geometry.bottomBar = QRectF(0, bottomBarTop, width, std::max(0.0, screen.height() - bottomInset - bottomBarTop));
 
+  geometry.wheelLowered = QRectF(0, geometry.menuBar.bottom() - HVDimensions::barHeight, width, HVDimensions::barHeight);
+  geometry.wheelRaised = geometry.wheelLowered.translated(0, -geometry.menuBar.height());
+
+  // The readout and the setup panel float over the preview's bottom, clear of
+  // the raised wheel, never above the top bar.
+  const double readoutTop = std::max(geometry.topBar.bottom(), geometry.wheelRaised.top() - kCaptureViewHeight);
+  geometry.captureView = QRectF(0, readoutTop, width, kCaptureViewHeight);
+  const double recapWidth = std::min(kRecapViewMaxWidth, width - kRecapViewSideRoom);
+  const double recapTop = std::max(geometry.topBar.bottom(), readoutTop - kPanelGap - kRecapViewHeight);
+  geometry.recapView = QRectF((width - recapWidth) / 2, recapTop, recapWidth, kRecapViewHeight);
+
   // After a change to cine 4K, and whenever the bottom bar has no room to spare,
-  // the toggles sit above the scroll wheel, which hides behind the menu bar
-  // until it is raised.
-  const double wheelTop = geometry.menuBar.bottom() - HVDimensions::barHeight;
+  // the toggles sit over the preview above the open setup panel, or at the
+  // preview's top when there is no room for that.
   const bool stackOverPreview = (!atLoad && cine4k) || givesWay;
-  const double stackTop = stackOverPreview ? wheelTop - 10 - kStackViewSize.height() : geometry.menuBar.bottom() + 10;
+  const double stackOverPanel = std::max(geometry.preview.top(), recapTop - kRecapViewGrowth - 10 - kStackViewSize.height());
+  const double stackTop = stackOverPreview ? stackOverPanel : geometry.menuBar.bottom() + 10;
   geometry.stackView = QRectF((width - kStackViewSize.width()) / 2, stackTop, kStackViewSize.width(),
                               kStackViewSize.height());
 

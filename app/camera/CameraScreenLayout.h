@@ -21,6 +21,14 @@ struct CameraScreenGeometry {
   QRectF bottomBar;
   QRectF stackView;   // the overlay toggles
   QRectF delayView;   // the self-timer's countdown
+  // The manual controls' scroll wheel: lowered it hides behind the menu bar,
+  // raised it stands on the menu bar's top.
+  QRectF wheelLowered;
+  QRectF wheelRaised;
+  // The setup panel at rest (its compact summary) and, under it, the readout of
+  // the plan's capture and output times, both above the raised wheel.
+  QRectF recapView;
+  QRectF captureView;
   double shortSide = 0;      // screenShortSide of the screen
   bool smallScreen = false;  // isSmallScreen of the screen
 };

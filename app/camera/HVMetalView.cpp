@@ -45,12 +45,15 @@ void HVMetalView::draw(const imaging::Image& image) {
   imaging::PixelBufferPtr drawable = drawables_.take(width, height);
   if (!drawable) return;
   context->render(imaging::aspectFitted(image, width, height), *drawable);
+  const QSizeF pictureSize(image.extent().width, image.extent().height);
   // Dropped if the view is gone by the time the main thread gets to it.
-  QMetaObject::invokeMethod(this, [this, drawable] { present(drawable); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, drawable, pictureSize] { present(drawable, pictureSize); }, Qt::QueuedConnection);
 }
 
-void HVMetalView::present(imaging::PixelBufferPtr picture) {
+void HVMetalView::present(imaging::PixelBufferPtr picture, QSizeF pictureSize) {
   shown_ = std::move(picture);
+  pictureSize_ = pictureSize;
   ++picturesShown_;
   update();
 }

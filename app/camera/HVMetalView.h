@@ -41,6 +41,9 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
   // Main thread: the picture on show and how many have been shown.
   const imaging::PixelBuffer* shownPicture() const { return shown_.get(); }
   std::int64_t picturesShown() const { return picturesShown_; }
+  // The size of the camera picture on show, before it was fitted into the
+  // view; empty before the first.
+  QSizeF pictureSize() const { return pictureSize_; }
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -49,7 +52,7 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
 
  private:
   void updateDrawableSize();
-  void present(imaging::PixelBufferPtr picture);
+  void present(imaging::PixelBufferPtr picture, QSizeF pictureSize);
 
   std::atomic<const imaging::RenderContext*> ciContext_ = nullptr;
   qreal devicePixelRatio_ = 1;
@@ -59,6 +62,7 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
   imaging::PixelBufferPool drawables_{3};
   imaging::PixelBufferPtr shown_;                   // main thread only
   std::int64_t picturesShown_ = 0;
+  QSizeF pictureSize_;                               // main thread only
   QGraphicsPathItem* grid_;  // a child: the scene owns it
 };
 

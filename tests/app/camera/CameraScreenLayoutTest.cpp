@@ -35,9 +35,11 @@ const Placement kPlacements[] = {
      40, 524, 564, 828, 624},
     // Cine 4K: 16:9 from the safe area's top, the menu bar over its bottom;
     // after a toggle the bottom bar ends 16 points from the bottom and the
-    // toggles sit above the hidden scroll wheel.
+    // toggles sit above the open setup panel: over the menu bar the raised
+    // wheel (45), the readout (50), a gap (20), the panel open (60 + 50), a
+    // gap (10) and the toggles (50).
     {"large cine 4K after a toggle", {393, 852}, VideoFormaSelected::cine4k, LayoutStage::afterFormatToggle, 0,
-     393 * 16.0 / 9.0, 393 * 16.0 / 9.0 - 50, 836, 393 * 16.0 / 9.0 - 45 - 10 - 50},
+     393 * 16.0 / 9.0, 393 * 16.0 / 9.0 - 50, 836, 393 * 16.0 / 9.0 - 50 - 45 - 50 - 20 - 110 - 10 - 50},
     {"large cine 4K at load", {393, 852}, VideoFormaSelected::cine4k, LayoutStage::atLoad, 0, 393 * 16.0 / 9.0,
      393 * 16.0 / 9.0 - 50, 828, 393 * 16.0 / 9.0 + 10},
 };
@@ -59,6 +61,13 @@ TEST(CameraScreenLayout, PlacesTheViewsForEachScreenFormatAndStage) {
     EXPECT_DOUBLE_EQ(g.stackView.center().x(), p.screen.width() / 2);
     EXPECT_EQ(g.delayView.size(), QSizeF(100, 100));
     EXPECT_EQ(g.delayView.center(), g.preview.center());
+    // The wheel hides behind the menu bar and rises onto its top; the readout
+    // stands on the raised wheel and the panel 20 points above the readout.
+    EXPECT_EQ(g.wheelLowered, QRectF(0, g.menuBar.bottom() - 45, p.screen.width(), 45));
+    EXPECT_EQ(g.wheelRaised, QRectF(0, g.menuBar.top() - 45, p.screen.width(), 45));
+    EXPECT_EQ(g.captureView, QRectF(0, g.wheelRaised.top() - 50, p.screen.width(), 50));
+    EXPECT_DOUBLE_EQ(g.recapView.bottom(), g.captureView.top() - 20);
+    EXPECT_DOUBLE_EQ(g.recapView.center().x(), p.screen.width() / 2);
   }
 }
 
@@ -94,7 +103,8 @@ TEST(CameraScreenLayout, EveryWindowFitsTheBarsAroundAPreviewOfTheFormatsAspect)
         SCOPED_TRACE(describe(window, format, stage));
         const CameraScreenGeometry g = cameraScreenGeometry(window, 0, format, stage);
         const QRectF screen(QPointF(0, 0), window);
-        for (const QRectF& view : {g.topBar, g.preview, g.menuBar, g.bottomBar, g.stackView, g.delayView}) {
+        for (const QRectF& view : {g.topBar, g.preview, g.menuBar, g.bottomBar, g.stackView, g.delayView,
+                                   g.wheelLowered, g.wheelRaised, g.recapView, g.captureView}) {
           EXPECT_TRUE(screen.contains(view)) << view.x() << "," << view.y() << " " << view.width() << "x"
                                              << view.height();
         }
