@@ -1,21 +1,12 @@
 #include "app/controls/HVCameraSettingView.h"
 
 #include <QBrush>
-#include <QFont>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
 
+#include "app/controls/Fonts.h"
+
 namespace tempello {
-namespace {
-
-QFont systemFont(int points, QFont::Weight weight) {
-  QFont font;
-  font.setPixelSize(points);  // points are device-independent pixels
-  font.setWeight(weight);
-  return font;
-}
-
-}  // namespace
 
 HVCameraSettingView::HVCameraSettingView(const QString& id, QGraphicsItem* parent)
     : TapTarget(parent),

@@ -10,7 +10,7 @@ const char* const kIconNames[] = {
     "shutter_normal", "shutter_selected", "CAMERA=W", "CAMERA=U", "CAMERA=T", "timer0", "timer3", "timer10",
     "timer20", "tiltmeter", "grid", "settings", "TimeLapseButton", "TimeLapseButtonSelected", "RESOLUTION=Max",
     "RESOLUTION=4K", "fpeaking", "fpeaking_selected", "histogram", "histogram_selected", "zebra", "zebra_selected",
-    "focusReticle"};
+    "focusReticle", "blurUnselected", "blurSelected", "trailUnselected", "trailSelected"};
 
 int opaquePixels(const QImage& image) {
   int count = 0;
@@ -38,24 +38,27 @@ TEST(Icons, EveryNamedIconDrawsAtTheDevicePixelRatio) {
 TEST(Icons, DistinctNamesDrawDistinctPictures) {
   const char* const pairs[][2] = {{"timer0", "timer3"},     {"timer10", "timer20"}, {"CAMERA=W", "CAMERA=U"},
                                   {"CAMERA=U", "CAMERA=T"}, {"shutter_normal", "shutter_selected"},
-                                  {"RESOLUTION=Max", "RESOLUTION=4K"}};
+                                  {"RESOLUTION=Max", "RESOLUTION=4K"}, {"blurUnselected", "trailUnselected"}};
   for (const auto& [a, b] : pairs) {
     EXPECT_NE(iconPixmap(a, QSizeF(24, 24), 1).toImage(), iconPixmap(b, QSizeF(24, 24), 1).toImage()) << a << " " << b;
   }
 }
 
 TEST(Icons, SelectedVariantsAreDrawnInTheAccentColour) {
-  const QImage image = iconPixmap("zebra_selected", QSizeF(24, 24), 1).toImage();
-  bool sawAccent = false;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(image.pixel(x, y)) == 255) {
-        EXPECT_EQ(QColor(image.pixel(x, y)), QColor(74, 248, 189));
-        sawAccent = true;
+  for (const char* name : {"zebra_selected", "blurSelected", "trailSelected"}) {
+    SCOPED_TRACE(name);
+    const QImage image = iconPixmap(name, QSizeF(24, 24), 1).toImage();
+    bool sawAccent = false;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) == 255) {
+          EXPECT_EQ(QColor(image.pixel(x, y)), QColor(74, 248, 189));
+          sawAccent = true;
+        }
       }
     }
+    EXPECT_TRUE(sawAccent);
   }
-  EXPECT_TRUE(sawAccent);
 }
 
 TEST(Icons, ATintRecoloursTheOpaquePixelsAndKeepsTheShape) {
