@@ -220,6 +220,17 @@ void RecapView::selectSetting(RecapViewSetting setting) {
   }
 }
 
+void RecapView::setPlan(const CapturePlan& plan) {
+  if (plan == plan_) return;
+  plan_ = plan;
+  const bool blur = plan_.slowShutterMode == SlowShutterMode::motionBlur;
+  blurButton_->setSelected(blur);
+  trailButton_->setSelected(!blur);
+  redrawWheel();
+  refreshLabels();
+  emit planChanged();
+}
+
 void RecapView::selectBlur() {
   if (blurButton_->isSelected()) return;
   blurButton_->setSelected(true);

@@ -46,6 +46,10 @@ class RecapView : public RoundedPanel {
                      QGraphicsItem* parent = nullptr);
 
   const CapturePlan& plan() const { return plan_; }
+  // A whole plan at once (a stored or scripted one; the wheel's frame counts
+  // need not hold): the labels, the effect buttons, the wheel and the readout
+  // follow.
+  void setPlan(const CapturePlan& plan);
   ViewState currentViewState() const { return state_; }
   // The editor's enlarged layout is in place.
   bool isExpanded() const { return isExpanded_; }

@@ -94,6 +94,21 @@ TEST_F(Panel, StartsCompactWithTheDefaultPlan) {
   EXPECT_DOUBLE_EQ(readout->opacity(), 0.6);
 }
 
+TEST_F(Panel, AWholePlanSetAtOnceReachesEveryLabelAndTheReadout) {
+  QSignalSpy changed(panel, &RecapView::planChanged);
+  const CapturePlan plan{.nframes = 2, .delay = 3, .longExposureTime = 2, .slowShutterMode = SlowShutterMode::lightTrails};
+  panel->setPlan(plan);
+  EXPECT_EQ(panel->plan(), plan);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(text(Setting::Frames), "2");
+  EXPECT_EQ(text(Setting::Delay), "3s");
+  EXPECT_EQ(text(Setting::Effects), "1s");
+  EXPECT_TRUE(panel->trailButton()->isSelected());
+  EXPECT_FALSE(panel->blurButton()->isSelected());
+  EXPECT_EQ(readout->captureText(), QString::fromStdString(formatDuration(captureDurationSeconds(plan))));
+  EXPECT_EQ(readout->outputText(), "00:00:00");  // two frames make no whole second of movie
+}
+
 TEST_F(Panel, ColumnTapOpensTheEditorOnThatSetting) {
   open(Setting::Effects);
   EXPECT_TRUE(button->isSelected());
