@@ -143,10 +143,9 @@ void ManualControls::applyFocus(CaptureDevice& device, int step) {
     logLine("Focus mode is not supported");
     return;
   }
-  const float lens = std::clamp(lensPositionForStep(step), 0.0f, 1.0f);
   withLockedDevice(device, [&] {
     return inOrder([&] { return device.setFocusMode(FocusMode::locked); },
-                   [&] { return device.setFocusModeLocked(lens); });
+                   [&] { return device.setFocusModeLocked(lensPositionForStep(step)); });
   });
 }
 

@@ -226,6 +226,11 @@ TEST_F(ManualControlsTest, EveryStepIsWithinRangeOnEveryLensAndFormat) {
       lockedChange(*lens, [&] { return lens->setActiveFormat(format); });
       const std::string where = std::to_string(static_cast<int>(lens->deviceType())) + " " +
                                 std::to_string(format.dimensions.width);
+      // The manual values left by the previous format are within this one's range.
+      EXPECT_GE(lens->iso(), format.minISO) << where;
+      EXPECT_LE(lens->iso(), format.maxISO) << where;
+      EXPECT_GE(lens->exposureDuration(), format.minExposureDuration) << where;
+      EXPECT_LE(lens->exposureDuration(), format.maxExposureDuration) << where;
       const std::string console = consoleOf([&] {
         const int isoTop = controls.select(Setting::iso).highestStep;
         for (int step = 0; step <= isoTop; ++step) {
@@ -242,6 +247,8 @@ TEST_F(ManualControlsTest, EveryStepIsWithinRangeOnEveryLensAndFormat) {
           EXPECT_TRUE(controls.apply(Setting::exposureBias, step).has_value()) << where << " " << step;
         }
         for (int step = 0; step <= kWhiteBalanceHighestStep; ++step) controls.apply(Setting::whiteBalance, step);
+        controls.apply(Setting::iso, isoTop);
+        controls.apply(Setting::shutterSpeed, 0);
       });
       EXPECT_EQ(console, "") << where;
     }
