@@ -26,11 +26,24 @@ std::variant<std::unique_ptr<capture::SimulatedCamera>, std::string> openCamera(
   return capture::SimulatedCamera::create(options);
 }
 
+namespace {
+constexpr std::pair<ActiveBackCamera, const char*> kLensNames[] = {
+    {ActiveBackCamera::wideAngle, "wide"}, {ActiveBackCamera::ultraWideAngle, "ultraWide"},
+    {ActiveBackCamera::telefoto, "tele"}};
+}  // namespace
+
 std::optional<ActiveBackCamera> lensFromName(const std::string& name) {
-  if (name == "wide") return ActiveBackCamera::wideAngle;
-  if (name == "ultraWide") return ActiveBackCamera::ultraWideAngle;
-  if (name == "tele") return ActiveBackCamera::telefoto;
+  for (const auto& [lens, text] : kLensNames) {
+    if (name == text) return lens;
+  }
   return std::nullopt;
+}
+
+std::string lensName(ActiveBackCamera lens) {
+  for (const auto& [known, text] : kLensNames) {
+    if (known == lens) return text;
+  }
+  return "wide";
 }
 
 }  // namespace tempello::cli

@@ -26,7 +26,8 @@ std::optional<std::string> setCameraFlag(CameraChoice& camera, const std::string
 std::variant<std::unique_ptr<capture::SimulatedCamera>, std::string> openCamera(const CameraChoice& choice,
                                                                                 double framesPerSecond);
 
-// "wide", "ultraWide" or "tele".
+// "wide", "ultraWide" or "tele", and back.
 std::optional<ActiveBackCamera> lensFromName(const std::string& name);
+std::string lensName(ActiveBackCamera lens);
 
 }  // namespace tempello::cli

@@ -1,6 +1,9 @@
 #include "cli/CaptureCommand.h"
 
 #include "app/camera/engine/CaptureEngine.h"
+#include "app/camera/engine/FormatChoice.h"
+#include "app/camera/engine/ManualControls.h"
+#include "cli/CaptureDryRun.h"
 #include "cli/CapturePreflight.h"
 #include "cli/InterruptSignal.h"
 #include "cli/ProgressLine.h"
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 namespace tempello::cli {
@@ -78,6 +82,64 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   int exitStatus_ = 1;
 };
 
+// The camera of the chosen lens, the format it runs for the chosen video
+// format, and the wheel steps of the manual values on it.
+struct CameraPlan {
+  capture::CaptureFormat format;
+  ManualStepPlan manual;
+};
+
+capture::DeviceType deviceTypeOf(ActiveBackCamera lens) {
+  switch (lens) {
+    case ActiveBackCamera::wideAngle:
+      return capture::DeviceType::wideAngle;
+    case ActiveBackCamera::ultraWideAngle:
+      return capture::DeviceType::ultraWide;
+    case ActiveBackCamera::telefoto:
+      return capture::DeviceType::telephoto;
+  }
+  return capture::DeviceType::wideAngle;
+}
+
+// Found as the session will set the camera up: a lens the camera lacks leaves
+// the wide angle in use, and a format the lens lacks leaves it on its own.
+std::variant<CameraPlan, std::string> planCamera(const CaptureOptions& options, const capture::SimulatedCamera& camera) {
+  const capture::CaptureDevice* device = camera.device(deviceTypeOf(options.lens));
+  const ActiveBackCamera lens = device != nullptr ? options.lens : ActiveBackCamera::wideAngle;
+  if (device == nullptr) device = camera.devices().front();
+  const bool is4k = options.format == VideoFormaSelected::cine4k;
+  const capture::CaptureFormat format = formatFor(device->formats(), is4k).value_or(device->activeFormat());
+  const std::string where = "the " + lensName(lens) + " lens at " + (is4k ? "cine4k" : "fullRes") + " (camera " +
+                            std::to_string(format.dimensions.width) + "x" + std::to_string(format.dimensions.height) +
+                            ")";
+  auto manual = planManualSteps(options.manual, *device, format, where);
+  if (auto* error = std::get_if<std::string>(&manual)) return *error;
+  return CameraPlan{format, std::get<ManualStepPlan>(std::move(manual))};
+}
+
+// Sets the manual values as the camera screen's wheels do, then waits for a
+// frame taken with them, so that the movie's first frame has them too. The
+// camera has at most one frame in flight: the second frame to arrive after
+// the change was taken after it, and is the current image once a third arrives.
+void applyManualValues(CaptureEngine& engine, const ManualStepPlan& manual) {
+  if (manual.steps.empty()) return;
+  ManualControls controls([&engine] { return engine.session().videoDevice(); });
+  std::string said;
+  for (const ManualStep& step : manual.steps) {
+    controls.select(step.setting);
+    controls.apply(step.setting, step.step);
+    said += (said.empty() ? "" : ", ") + step.value;
+  }
+  std::cerr << "Camera set by hand: " << said << std::endl;
+  const std::int64_t before = engine.pipeline().framesReceived();
+  QElapsedTimer waited;
+  waited.start();
+  // A camera that has stopped delivering does not hold the capture up for long.
+  while (engine.pipeline().framesReceived() < before + 3 && waited.elapsed() < 5000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace
 
 std::string outcomeText(const RecordingOutcome& outcome) {
@@ -115,6 +177,20 @@ int runCapture(const CaptureOptions& options) {
   }
   const std::unique_ptr<capture::SimulatedCamera> camera = std::move(std::get<0>(opened));
 
+  // The manual values need the lens and format of the run; they are checked
+  // before anything is written.
+  auto planned = planCamera(options, *camera);
+  if (auto* error = std::get_if<std::string>(&planned)) {
+    std::cerr << "tempello capture: " << *error << std::endl;
+    return 2;
+  }
+  const CameraPlan& cameraPlan = std::get<CameraPlan>(planned);
+  for (const std::string& note : cameraPlan.manual.notes) std::cerr << note << std::endl;
+  if (options.dryRun) {
+    std::cout << dryRunText(options, cameraPlan.format, cameraPlan.manual);
+    return 0;
+  }
+
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
   // Running the capture command is the user's consent to store its movie.
   library.setAuthorizationPrompt([] { return true; });
@@ -144,6 +220,7 @@ int runCapture(const CaptureOptions& options) {
   engine.setLens(options.lens);
   engine.setTimerOption(options.timer);
   engine.waitUntilConfigured();
+  applyManualValues(engine, cameraPlan.manual);
 
   bool cancelled = false;
   InterruptSignal interrupt([&] {

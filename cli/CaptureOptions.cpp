@@ -13,6 +13,8 @@ const char* const kCaptureUsage =
     "                        [--timer 0|3|10|20] [--exposure 0.5s|Ns] [--effect motionBlur|lightTrails]\n"
     "                        [--speed unlimited|veryFast|fast|normal] [--lens wide|ultraWide|tele]\n"
     "                        [--camera sim|sim:FILE] [--quality fast|balanced|best]\n"
+    "                        [--iso N|auto] [--shutter 1/N|Ns|auto] [--ev EV|auto] [--focus 0..1|auto]\n"
+    "                        [--wb 2500..9000|auto] [--dry-run]\n"
     "\n"
     "Records a time-lapse from the camera and stores the movie in the video library.\n"
     "  --frames N        frames to take, 2 to 6000 (default 30)\n"
@@ -31,6 +33,15 @@ const char* const kCaptureUsage =
     "  --quality Q       how hard the encoder works on each frame: fast, balanced or best; slower\n"
     "                    levels make smaller files of the same picture (default: the best level\n"
     "                    that keeps up with the interval)\n"
+    "Manual camera values, as the camera screen's wheels set them (default auto for each); a value\n"
+    "between two steps of a wheel takes the nearest, and says so:\n"
+    "  --iso N           ISO, within the lens's range for the format\n"
+    "  --shutter T       shutter time: 1/N of a second (1/250) or seconds (0.5s), within the lens's range\n"
+    "  --ev EV           exposure bias of the automatic exposure, in 0.2 EV steps (not with --iso or\n"
+    "                    --shutter)\n"
+    "  --focus P         lens position from 0 (nearest) to 1 (farthest), in 0.02 steps\n"
+    "  --wb K            white balance: colour temperature from 2500 to 9000 kelvin, in 100 K steps\n"
+    "  --dry-run         print the plan (durations, movie size, camera values) and record nothing\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
 namespace {
@@ -132,13 +143,23 @@ std::optional<std::string> setCamera(CaptureOptions& options, const std::string&
   return setCameraFlag(options.camera, value);
 }
 
-const std::map<std::string, Setter>& setters() {
-  static const std::map<std::string, Setter> table{
+std::map<std::string, Setter> makeSetters() {
+  std::map<std::string, Setter> table{
       {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
       {"--timer", setTimer},   {"--exposure", setExposure}, {"--effect", setEffect},
       {"--speed", setSpeed},   {"--lens", setLens},         {"--camera", setCamera},
       {"--quality", setQuality},
   };
+  for (const auto& [flag, setter] : manualFlagSetters()) {
+    table.emplace(flag, [setter](CaptureOptions& options, const std::string& value) {
+      return setter(options.manual, value);
+    });
+  }
+  return table;
+}
+
+const std::map<std::string, Setter>& setters() {
+  static const std::map<std::string, Setter> table = makeSetters();
   return table;
 }
 
@@ -147,9 +168,11 @@ const std::map<std::string, Setter>& setters() {
 std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments) {
   CaptureOptions options;
   const auto help = [](CaptureOptions& options) { options.help = true; };
-  if (auto error = applyFlags(arguments, setters(), options, {{"--help", help}, {"-h", help}})) {
+  const auto dryRun = [](CaptureOptions& options) { options.dryRun = true; };
+  if (auto error = applyFlags(arguments, setters(), options, {{"--help", help}, {"-h", help}, {"--dry-run", dryRun}})) {
     return UsageError{*error};
   }
+  if (auto conflict = whyManualValuesConflict(options.manual)) return UsageError{*conflict};
   return options;
 }
 

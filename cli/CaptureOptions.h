@@ -2,6 +2,7 @@
 
 #include "app/model/CaptureSettings.h"
 #include "cli/CameraChoice.h"
+#include "cli/ManualFlags.h"
 #include "platform/media/EncoderQuality.h"
 
 #include <filesystem>
@@ -21,6 +22,8 @@ struct CaptureOptions {
   CameraChoice camera;
   std::optional<int> captureSpeed;                 // motion-blur speed 0..3 for this run, over the preference
   std::optional<media::EncoderQuality> quality;    // none: the best that keeps up with the interval
+  ManualValues manual;                             // set on the camera before the first frame
+  bool dryRun = false;                             // print the plan, record nothing
   bool help = false;
 };
 

@@ -36,13 +36,23 @@ std::optional<std::string> whyFolderTakesNoFile(const std::filesystem::path& fol
 
 }  // namespace
 
-std::uint64_t neededSpace(const CaptureOptions& options) {
+media::EncoderQuality captureQuality(const CaptureOptions& options) {
   const auto [width, height] = movieSize(options.format);
   const std::chrono::duration<double> interval(captureDurationSeconds(options.plan) /
                                                static_cast<double>(options.plan.nframes));
-  const media::EncoderQuality quality = options.quality.value_or(media::defaultQuality(interval, width, height));
+  return options.quality.value_or(media::defaultQuality(interval, width, height));
+}
+
+std::uint64_t estimatedMovieBytes(const CaptureOptions& options) {
+  const auto [width, height] = movieSize(options.format);
+  return static_cast<std::uint64_t>(options.plan.nframes) *
+         media::estimatedFrameBytes(captureQuality(options), width, height);
+}
+
+std::uint64_t neededSpace(const CaptureOptions& options) {
+  const auto [width, height] = movieSize(options.format);
   const auto frames = static_cast<std::uint64_t>(options.plan.nframes);
-  const std::uint64_t movie = frames * media::estimatedFrameBytes(quality, width, height);
+  const std::uint64_t movie = estimatedMovieBytes(options);
   // The journal holds the pictures waiting for the encoder: at most as many
   // as the queue does.
   media::MovieSettings settings;

@@ -13,6 +13,13 @@ class PhotoLibrary;
 
 namespace tempello::cli {
 
+// The encoder level the capture's movie is written at: the one asked for, or
+// the best that keeps up with the capture's pace.
+media::EncoderQuality captureQuality(const CaptureOptions& options);
+// About the most the finished movie takes: every frame at the estimated size
+// of a frame at that level.
+std::uint64_t estimatedMovieBytes(const CaptureOptions& options);
+
 // The disk space a capture needs at most: its movie's frames at the quality
 // they are encoded at, twice over, since the finished movie is rewritten
 // beside itself before the first copy goes, and the journal of the frames

@@ -1,14 +1,17 @@
 // Measures the camera screen's frame pipeline with the simulated camera:
-//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder]
+//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel]
 //       frames the camera delivered, the pipeline drew and the preview showed,
 //       against the camera's declared rate, with the cost of each stage, while
-//       a time-lapse records at half-second intervals (or only the viewfinder runs)
+//       a time-lapse records at half-second intervals (or only the viewfinder
+//       runs, or the viewfinder runs while the ISO wheel turns: a new ISO set
+//       through the manual controls on the main thread at every frame)
 //   camera_pipeline_bench first-frame [runs]
 //       from building the camera screen to its first preview picture
 // See README.md for the figures measured on the development machine.
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
 #include "app/camera/engine/FramePipeline.h"
+#include "app/camera/engine/ManualControls.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/SimulatedCamera.h"
@@ -31,6 +34,9 @@ namespace tempello::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What runs beside the viewfinder.
+enum class Load { recording, viewfinder, wheel };
 
 // Durations of one stage, in milliseconds.
 class StageTimes {
@@ -79,7 +85,34 @@ std::unique_ptr<capture::SimulatedCamera> simulatedCamera(double fps) {
   return std::move(std::get<0>(made));
 }
 
-int rate(capture::Dimensions size, double fps, double seconds, bool recording) {
+// A scripted turn of the ISO wheel: one step further at every call, back and
+// forth across the whole wheel, applied as the camera screen applies it.
+class IsoWheelTurn {
+ public:
+  explicit IsoWheelTurn(capture::CaptureDevice& device)
+      : controls_([&device] { return &device; }), highest_(controls_.select(CameraSettingsSelected::iso).highestStep) {}
+
+  void turn(StageTimes& times) {
+    if (step_ == 0) direction_ = 1;
+    if (step_ == highest_) direction_ = -1;
+    step_ += direction_;
+    const auto start = Clock::now();
+    controls_.apply(CameraSettingsSelected::iso, step_);
+    times.add(Clock::now() - start);
+    ++turns_;
+  }
+  std::int64_t turns() const { return turns_; }
+
+ private:
+  ManualControls controls_;
+  int highest_;
+  int step_ = 0;
+  int direction_ = 1;
+  std::int64_t turns_ = 0;
+};
+
+int rate(capture::Dimensions size, double fps, double seconds, Load load) {
+  const bool recording = load == Load::recording;
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
   auto library = photos::PhotoLibrary::open({root / "Videos", root / "index", root / "thumbs", root / "auth"});
@@ -115,7 +148,8 @@ int rate(capture::Dimensions size, double fps, double seconds, bool recording) {
   recorder.setVideoFormat(VideoFormaSelected::fullRes);
   recorder.configure(CapturePlan{.nframes = 6000});
 
-  StageTimes pipelineTimes, previewTimes;
+  StageTimes pipelineTimes, previewTimes, wheelTimes;
+  IsoWheelTurn wheel(wide);
   TimedPreview preview(*view, previewTimes);
   FramePipeline pipeline(longExposure, [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
   pipeline.setPreview(&preview);
@@ -136,15 +170,23 @@ int rate(capture::Dimensions size, double fps, double seconds, bool recording) {
   output.connection()->setPortrait(true);
   session.commitConfiguration();
 
+  const char* const loads[] = {"recording every 0.5 s", "viewfinder only", "viewfinder, ISO wheel turned every frame"};
   std::printf("camera %dx%d at %.0f fps for %.0f s, preview 1179x1572, %s\n", size.width, size.height, fps, seconds,
-              recording ? "recording every 0.5 s" : "viewfinder only");
+              loads[static_cast<int>(load)]);
   session.startRunning();
   QApplication::processEvents();
   if (recording) recorder.start();
   QElapsedTimer clock;
   clock.start();
   const std::int64_t shownBefore = view->picturesShown();
-  while (clock.elapsed() < seconds * 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  std::int64_t lastFrame = pipeline.framesReceived();
+  while (clock.elapsed() < seconds * 1000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (load == Load::wheel && pipeline.framesReceived() != lastFrame) {
+      lastFrame = pipeline.framesReceived();
+      wheel.turn(wheelTimes);
+    }
+  }
   const double elapsed = clock.elapsed() / 1000.0;
   const std::int64_t received = pipeline.framesReceived();
   const std::int64_t drawn = pipeline.framesDrawn();
@@ -159,8 +201,10 @@ int rate(capture::Dimensions size, double fps, double seconds, bool recording) {
   std::printf("  drawn      %6lld frames  (%.1f fps)\n", static_cast<long long>(drawn), drawn / elapsed);
   std::printf("  shown      %6lld frames  (%.1f fps)\n", static_cast<long long>(shown), shown / elapsed);
   std::printf("  recorded   %6lld movie frames\n", static_cast<long long>(recorded));
+  std::printf("  ISO set    %6lld times by the wheel\n", static_cast<long long>(wheel.turns()));
   pipelineTimes.print("pipeline, preview included");
   previewTimes.print("preview render");
+  wheelTimes.print("wheel turn (main thread)");
   // Let the movie finish before the library goes away.
   QElapsedTimer finishing;
   finishing.start();
@@ -209,11 +253,15 @@ int main(int argc, char** argv) {
     if (argc > 2) std::sscanf(argv[2], "%dx%d", &size.width, &size.height);
     const double fps = argc > 3 ? std::atof(argv[3]) : 30;
     const double seconds = argc > 4 ? std::atof(argv[4]) : 10;
-    const bool recording = argc <= 5 || std::string(argv[5]) != "viewfinder";
-    return tempello::bench::rate(size, fps, seconds, recording);
+    using tempello::bench::Load;
+    const std::string load = argc > 5 ? argv[5] : "recording";
+    return tempello::bench::rate(size, fps, seconds,
+                                 load == "viewfinder" ? Load::viewfinder
+                                 : load == "wheel"    ? Load::wheel
+                                                      : Load::recording);
   }
   if (mode == "first-frame") return tempello::bench::firstFrame(argc > 2 ? std::atoi(argv[2]) : 5);
-  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder]\n"
+  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel]\n"
                        "       camera_pipeline_bench first-frame [runs]\n");
   return 2;
 }

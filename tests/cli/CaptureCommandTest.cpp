@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,14 @@ class CommandLineTest : public ::testing::Test {
   }
 
   fs::path libraryFolder() const { return fs::path(home.path().toStdString()) / "Videos" / "Tempello"; }
+  // Every file under the run's home, whatever wrote it.
+  std::vector<fs::path> filesUnderHome() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path().toStdString())) {
+      if (!entry.is_directory()) found.push_back(entry.path());
+    }
+    return found;
+  }
   std::size_t filesIn(const fs::path& folder) const {
     if (!fs::exists(folder)) return 0;
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -195,6 +204,84 @@ INSTANTIATE_TEST_SUITE_P(
                       KillInstant{"middle", {"--frames", "600"}, "14/600 frames", 14},
                       KillInstant{"finishing", {"--frames", "8"}, "Finishing the movie", 8}),
     [](const ::testing::TestParamInfo<KillInstant>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, ManualValuesOutsideTheLensRangeAreRefusedBeforeAnythingIsWritten) {
+  const std::pair<QStringList, std::string> cases[] = {
+      {{"--iso", "5000"}, "--iso takes 8 to 3264 with the wide lens at fullRes (camera 4032x3024), not 5000"},
+      {{"--lens", "tele", "--format", "cine4k", "--iso", "2500"},
+       "--iso takes 5 to 2016 with the tele lens at cine4k (camera 3840x2160), not 2500"},
+      {{"--shutter", "2s"}, "--shutter takes 1/71429 to 1s with the wide lens"},
+      {{"--ev", "-9"}, "--ev takes -8.0 to +8.0 EV with the wide lens"},
+      {{"--iso", "fast"}, "--iso takes an ISO value such as 400, or auto, not 'fast'"},
+      {{"--wb", "12000"}, "--wb takes a colour temperature from 2500 to 9000 (kelvin)"},
+  };
+  for (const auto& [flags, message] : cases) {
+    const Result result = run(QStringList{"capture", "--frames", "2"} + flags);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_THAT(filesUnderHome(), ::testing::IsEmpty());
+}
+
+TEST_F(CommandLineTest, ADryRunPrintsThePlanAndRecordsNothing) {
+  const Result result = run({"capture", "--dry-run", "--frames", "60", "--interval", "2s", "--format", "cine4k",
+                             "--iso", "1000", "--wb", "5550", "--focus", "0.5"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const char* line : {"  frames         60, one every 2s\n", "  ISO            988\n",
+                           "  white balance  5500K\n", "  focus          0.50\n", "CAPTURE  00:02:00\n",
+                           "OUTPUT   00:00:02\n", "Movie    about "}) {
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+  }
+  EXPECT_NE(result.err.find("--iso 1000 is not on the ISO wheel; using 988"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--wb 5550 is not on the white-balance (100 K steps) wheel; using 5500K"),
+            std::string::npos)
+      << result.err;
+  EXPECT_THAT(filesUnderHome(), ::testing::IsEmpty());
+}
+
+// Mean luma and blue over red of a picture, from every fourth pixel each way.
+struct PictureTone {
+  double luma = 0;
+  double blueOverRed = 0;
+};
+
+PictureTone toneOf(const QImage& picture) {
+  double luma = 0, red = 0, blue = 0;
+  std::int64_t count = 0;
+  for (int y = 0; y < picture.height(); y += 4) {
+    for (int x = 0; x < picture.width(); x += 4) {
+      const QRgb pixel = picture.pixel(x, y);
+      luma += 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
+      red += qRed(pixel);
+      blue += qBlue(pixel);
+      ++count;
+    }
+  }
+  return {luma / static_cast<double>(count), blue / std::max(red, 1.0)};
+}
+
+// The manual values reach the movie from its first frame: a short capture
+// each, at the smaller movie size and the quickest encoding.
+TEST_F(CommandLineTest, ManualValuesShowInTheMovie) {
+  auto firstFrame = [&](const QStringList& flags) {
+    const Result result =
+        run(QStringList{"capture", "--frames", "2", "--format", "cine4k", "--quality", "fast"} + flags);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Camera set by hand"), std::string::npos) << result.err;
+    const QImage picture = media::decodeFirstFrame(result.out.substr(0, result.out.find('\n')));
+    EXPECT_FALSE(picture.isNull()) << result.out << result.err;
+    return picture.isNull() ? PictureTone{} : toneOf(picture);
+  };
+  // At 1/500 s, ISO 100 exposes a tenth of the scene's normal exposure, ISO 1600 more than it.
+  const PictureTone low = firstFrame({"--iso", "100", "--shutter", "1/500"});
+  const PictureTone high = firstFrame({"--iso", "1600", "--shutter", "1/500"});
+  EXPECT_LT(low.luma * 3, high.luma) << low.luma << " " << high.luma;
+
+  const PictureTone tungsten = firstFrame({"--wb", "2500"});
+  const PictureTone shade = firstFrame({"--wb", "8000"});
+  EXPECT_GT(tungsten.blueOverRed, 1.5 * shade.blueOverRed) << tungsten.blueOverRed << " " << shade.blueOverRed;
+}
 
 TEST_F(CommandLineTest, AScreenshotShowsTheCameraScreenWithItsLivePreview) {
   const QString file = home.filePath("camera.png");
