@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSize>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -14,13 +15,15 @@
 namespace tempello::cli {
 
 const char* const kAppUsage =
-    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--window WxH]\n"
+    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--open NAME] [--window WxH]\n"
     "\n"
     "Opens the camera screen.\n"
     "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
     "                    sim:FILE: the simulated camera replaying a video file as its scene\n"
     "  --screenshot FILE without a display: write a PNG picture of the camera screen once the\n"
     "                    live preview runs, then end\n"
+    "  --open NAME       open a part of the camera screen at start: timelapse (the setup panel),\n"
+    "                    or iso, ss, ev, mf, wb (that manual control's wheel)\n"
     "  --window WxH      the window's size in points, each side 320 to 2560 (default 393x852)\n";
 
 namespace {
@@ -35,6 +38,7 @@ constexpr int kLargestWindowSide = 2560;
 struct AppArguments {
   CameraChoice camera;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::string> open;
   QSize window = CameraAppOptions{}.window;
 };
 
@@ -62,6 +66,17 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
        [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--screenshot needs the path of the picture to write";
          app.screenshot = value;
+         return std::nullopt;
+       }},
+      {"--open",
+       [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
+         const auto& names = openableScreens();
+         if (std::find(names.begin(), names.end(), value) == names.end()) {
+           std::string list;
+           for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+           return "--open takes one of " + list + ", not '" + value + "'";
+         }
+         app.open = value;
          return std::nullopt;
        }},
       {"--window",
@@ -99,7 +114,7 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
     return 2;
   }
   const auto camera = std::move(std::get<0>(opened));
-  return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot, .window = app.window});
+  return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot, .open = app.open, .window = app.window});
 }
 
 }  // namespace tempello::cli

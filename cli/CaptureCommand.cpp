@@ -123,7 +123,7 @@ std::variant<CameraPlan, std::string> planCamera(const CaptureOptions& options, 
 // the change was taken after it, and is the current image once a third arrives.
 void applyManualValues(CaptureEngine& engine, const ManualStepPlan& manual) {
   if (manual.steps.empty()) return;
-  ManualControls controls([&engine] { return engine.session().videoDevice(); });
+  ManualControls& controls = engine.manualControls();
   std::string said;
   for (const ManualStep& step : manual.steps) {
     controls.select(step.setting);

@@ -3,15 +3,23 @@
 #include "app/controls/Colors.h"
 #include "app/model/Palette.h"
 
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleHints>
+#include <utility>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 
 namespace tempello {
 
-HVMetalView::HVMetalView(QGraphicsItem* parent) : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)) {
+HVMetalView::HVMetalView(QGraphicsItem* parent)
+    : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)), singleTap_(new QTimer(this)) {
   setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+  singleTap_->setSingleShot(true);
+  singleTap_->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  connect(singleTap_, &QTimer::timeout, this, [this] { emit singleTapped(singleTapPoint_); });
   QPen pen(toQColor(HVRawColors::white50), 1.0);
   pen.setCosmetic(true);
   grid_->setPen(pen);
@@ -56,6 +64,22 @@ void HVMetalView::present(imaging::PixelBufferPtr picture, QSizeF pictureSize) {
   pictureSize_ = pictureSize;
   ++picturesShown_;
   update();
+}
+
+void HVMetalView::mousePressEvent(QGraphicsSceneMouseEvent* event) { event->accept(); }
+
+void HVMetalView::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  if (std::exchange(releaseEndsDoubleTap_, false)) return;
+  if (!rect().contains(event->pos())) return;
+  singleTapPoint_ = event->pos();
+  singleTap_->start();
+}
+
+void HVMetalView::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
+  event->accept();
+  singleTap_->stop();
+  releaseEndsDoubleTap_ = true;
+  emit doubleTapped();
 }
 
 void HVMetalView::drawGrid() {

@@ -7,6 +7,7 @@
 
 #include <QGraphicsPathItem>
 #include <QGraphicsWidget>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 
@@ -16,7 +17,8 @@ namespace tempello {
 // asks it to draw once per camera frame, and it renders that image, scaled to
 // fit and centred, at the view's size in device pixels, on the frame queue. The
 // picture then goes to the main thread to be shown. It also carries the
-// rule-of-thirds grid.
+// rule-of-thirds grid, and reports taps: a single tap only once it is clear
+// that no second tap follows to make it a double tap.
 class HVMetalView : public QGraphicsWidget, public PreviewSink {
   Q_OBJECT
 
@@ -47,8 +49,16 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+ signals:
+  // `point` in the view's own coordinates.
+  void singleTapped(QPointF point);
+  void doubleTapped();
+
  protected:
   void resizeEvent(QGraphicsSceneResizeEvent* event) override;
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
   void updateDrawableSize();
@@ -64,6 +74,10 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
   std::int64_t picturesShown_ = 0;
   QSizeF pictureSize_;                               // main thread only
   QGraphicsPathItem* grid_;  // a child: the scene owns it
+  // A first tap waits here for the double-click interval.
+  QTimer* singleTap_;
+  QPointF singleTapPoint_;
+  bool releaseEndsDoubleTap_ = false;
 };
 
 }  // namespace tempello

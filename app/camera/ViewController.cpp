@@ -1,13 +1,17 @@
 #include "app/camera/ViewController.h"
 
 #include "app/camera/HVDelayView.h"
+#include "app/camera/HVFocusView.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/LatestVideoThumbnail.h"
+#include "app/controls/CaptureView.h"
 #include "app/controls/Colors.h"
 #include "app/controls/HVBottomBar.h"
+#include "app/controls/HVIndicatorView.h"
 #include "app/controls/HVMenuBar.h"
 #include "app/controls/HVStackView.h"
 #include "app/controls/HVTopBar.h"
+#include "app/controls/RecapView.h"
 #include "app/model/Palette.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/base/Log.h"
@@ -70,8 +74,10 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   });
   metalView_->setupMetalView(&engine_.renderContext());
   engine_.setPreview(metalView_);
+  engine_.setReadoutsHandler([this](Readouts readouts) { postReadouts(std::move(readouts)); });
   engine_.start();
   wireControls();
+  wireManualControls();
   // The screen stays on for as long as the camera screen runs.
   services_.idle.setIdleTimerDisabled(true);
 }
@@ -94,16 +100,22 @@ void ViewController::buildViews() {
   bottomBar_ = new HVBottomBar(sized.shortSide, sized.smallScreen);
   stackView_ = new HVStackView(sized.smallScreen);
   delayView_ = new HVDelayView;
-  // The preview lies under the bars; the countdown over everything.
-  for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{metalView_, topBar_, menuBar_, bottomBar_, stackView_}) {
+  wheel_ = new HVIndicatorView;
+  captureView_ = new CaptureView;
+  recapView_ = new RecapView;
+  recapView_->setCaptureView(captureView_);
+  recapView_->setTimeLapseButton(bottomBar_->timeLapseButton());
+  focusView_ = new HVFocusView;
+  // The preview lies under everything; the wheel hides behind the menu bar
+  // until it is raised; the countdown lies over everything.
+  const std::pair<QGraphicsItem*, qreal> layers[] = {
+      {metalView_, 0}, {focusView_, 0.5}, {wheel_, 0.5},     {topBar_, 1},       {menuBar_, 1},
+      {bottomBar_, 1}, {stackView_, 1},   {captureView_, 1}, {recapView_, 1.5}, {delayView_, 2},
+  };
+  for (const auto& [item, z] : layers) {
     scene()->addItem(item);
+    item->setZValue(z);
   }
-  scene()->addItem(delayView_);
-  metalView_->setZValue(0);
-  for (QGraphicsItem* bar : std::initializer_list<QGraphicsItem*>{topBar_, menuBar_, bottomBar_, stackView_}) {
-    bar->setZValue(1);
-  }
-  delayView_->setZValue(2);
 }
 
 void ViewController::wireControls() {
@@ -111,6 +123,7 @@ void ViewController::wireControls() {
   connect(topBar_->gridView(), &TapTarget::tapped, this, &ViewController::didTapGrid);
   connect(bottomBar_->shutterButton(), &TapTarget::tapped, this, &ViewController::didTapShutterTest);
   connect(bottomBar_->switchCameraButtton(), &TapTarget::tapped, this, &ViewController::didTapSwitchCamera);
+  connect(bottomBar_->timeLapseButton(), &TapTarget::tapped, this, &ViewController::didTapDashboardButton);
   if (HVButton* resolution = bottomBar_->resolutionButton()) {
     connect(resolution, &TapTarget::tapped, this, &ViewController::didTapResolutionButton);
   }
@@ -131,7 +144,7 @@ void ViewController::closeEvent(QCloseEvent* event) {
   logLine("Closing: the capture stops and its movie is stored first");
   closeWhenStored_ = true;
   event->ignore();
-  engine_.didTapShutterTest(plan_);
+  engine_.didTapShutterTest(capturePlan());
 }
 
 void ViewController::layOut(const CameraScreenGeometry& geometry) {
@@ -143,6 +156,11 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   bottomBar_->setGeometry(geometry.bottomBar);
   stackView_->setGeometry(geometry.stackView);
   delayView_->setGeometry(geometry.delayView);
+  if (!wheelAnimation_ || wheelAnimation_->state() != QAbstractAnimation::Running) {
+    wheel_->setGeometry(isWheelRaised_ ? geometry.wheelRaised : geometry.wheelLowered);
+  }
+  recapView_->setRestingGeometry(geometry.recapView);
+  captureView_->setRestingGeometry(geometry.captureView, geometry.captureView.width());
   if (isGridVisible_) metalView_->drawGrid();
 }
 
@@ -151,6 +169,7 @@ void ViewController::animateLayout(const CameraScreenGeometry& target, std::func
   const std::pair<QGraphicsWidget*, QRectF> moves[] = {
       {metalView_, target.preview},    {menuBar_, target.menuBar},     {bottomBar_, target.bottomBar},
       {stackView_, target.stackView},  {delayView_, target.delayView},
+      {wheel_, isWheelRaised_ ? target.wheelRaised : target.wheelLowered},
   };
   for (const auto& [view, target] : moves) {
     auto* animation = new QPropertyAnimation(view, "geometry", layoutAnimation_);
@@ -167,7 +186,42 @@ void ViewController::animateLayout(const CameraScreenGeometry& target, std::func
   layoutAnimation_->start();
 }
 
-void ViewController::didTapShutterTest() { engine_.didTapShutterTest(plan_); }
+void ViewController::didTapShutterTest() { engine_.didTapShutterTest(capturePlan()); }
+
+const CapturePlan& ViewController::capturePlan() const { return recapView_->plan(); }
+
+void ViewController::setCapturePlan(const CapturePlan& plan) { recapView_->setPlan(plan); }
+
+void ViewController::didTapDashboardButton() {
+  HVButton* button = bottomBar_->timeLapseButton();
+  button->setSelected(!button->isSelected());
+  button->setTouchable(false);
+  const QPointer<HVButton> guarded(button);
+  const auto takeTouches = [guarded] {
+    if (guarded) guarded->setTouchable(true);
+  };
+  // While recording the button only stops taking touches; the end of the
+  // recording gives them back.
+  if (recapView_->currentViewState() == ViewState::hidden) {
+    recapView_->setViewState(ViewState::showing, takeTouches);
+  } else if (recapView_->currentViewState() == ViewState::showing) {
+    recapView_->setViewState(ViewState::hidden, takeTouches);
+  }
+  captureView_->setViewState(captureView_->currentState() == ViewState::hidden ? ViewState::showing
+                                                                              : ViewState::hidden);
+}
+
+void ViewController::finishAnimations() {
+  const auto finish = [](QAbstractAnimation* animation) {
+    if (animation != nullptr) animation->setCurrentTime(animation->totalDuration());
+  };
+  // The focus square's end lowers the wheel: it goes first.
+  finish(focusAnimation_);
+  finish(wheelAnimation_);
+  wheel_->finishAnimations();
+  recapView_->finishAnimations();
+  captureView_->finishAnimations();
+}
 
 void ViewController::didTapTimer() {
   const TimerOptions option = engine_.shutter().didTapTimer();
@@ -213,7 +267,14 @@ void ViewController::didTapResolutionButton() {
 
 void ViewController::recordingDidStart() {
   logLine("--- Recording started ---");
-  bottomBar_->timeLapseButton()->setSelected(false);
+  HVButton* button = bottomBar_->timeLapseButton();
+  const QPointer<HVButton> guarded(button);
+  recapView_->setViewState(ViewState::recording, [guarded] {
+    if (guarded) guarded->setTouchable(false);
+  });
+  captureView_->setViewState(ViewState::recording);
+  recapView_->updateProgress(0, capturePlan().nframes);
+  button->setSelected(false);
   bottomBar_->shutterButton()->setSelected(true);
   if (services_.defaults.boolForKey(UserDefaults::kSaveEnergyOn)) {
     brightnessBeforeCapture_ = services_.brightness.brightness();
@@ -223,6 +284,11 @@ void ViewController::recordingDidStart() {
 
 void ViewController::recordingDidStop() {
   setWindowTitle(tr("Tempello"));
+  const QPointer<HVButton> button(bottomBar_->timeLapseButton());
+  recapView_->setViewState(ViewState::hidden, [button] {
+    if (button) button->setTouchable(true);
+  });
+  captureView_->setViewState(ViewState::hidden);
   // The screen comes back to the brightness it had before the capture.
   if (brightnessBeforeCapture_) {
     services_.brightness.setBrightness(*brightnessBeforeCapture_);
@@ -232,6 +298,7 @@ void ViewController::recordingDidStop() {
 }
 
 void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
+  recapView_->updateProgress(count, total);
   setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
 }
 

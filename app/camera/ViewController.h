@@ -12,16 +12,24 @@
 
 #include <QGraphicsView>
 #include <QParallelAnimationGroup>
+#include <QPointer>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tempello {
 
+class CaptureView;
 class HVBottomBar;
+class HVCameraSettingView;
 class HVDelayView;
+class HVFocusView;
+class HVIndicatorView;
 class HVMenuBar;
+class RecapView;
 class HVMetalView;
 class HVStackView;
 class HVTopBar;
@@ -39,9 +47,10 @@ struct CameraServices {
 };
 
 // The camera screen: the live preview framed by the top bar, the menu bar of
-// manual controls and the bottom bar with the shutter, over the capture engine
-// (session, frame pipeline, stacking, recorder). It lives for the whole run and
-// never stops the session.
+// manual controls with their scroll wheel and the bottom bar with the shutter,
+// the time-lapse setup panel and its readout, over the capture engine (session,
+// frame pipeline, stacking, recorder). It lives for the whole run and never
+// stops the session.
 class ViewController : public QGraphicsView, private RecordingStatusDelegate, private ShutterView {
   Q_OBJECT
 
@@ -55,9 +64,21 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void didTapGrid();
   void didTapSwitchCamera();
   void didTapResolutionButton();
+  void didTapDashboardButton();
+  // The manual controls: select the value and raise the wheel on it.
+  void didTapISO();
+  void didTapSS();
+  void didTapEV();
+  void didTapMF();
+  void didTapWB();
+  // The preview's taps: focus and expose at a point of the preview (its own
+  // coordinates); back to automatic exposure, focus and white balance.
+  void handleSingleTap(QPointF point);
+  void handleDoubleTap();
 
-  // The plan the shutter records with.
-  void setCapturePlan(const CapturePlan& plan) { plan_ = plan; }
+  // The setup panel's plan, which the shutter records.
+  const CapturePlan& capturePlan() const;
+  void setCapturePlan(const CapturePlan& plan);
 
   HVTopBar* topBar() const { return topBar_; }
   HVMenuBar* menuBar() const { return menuBar_; }
@@ -65,6 +86,15 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   HVStackView* stackView() const { return stackView_; }
   HVMetalView* preview() const { return metalView_; }
   HVDelayView* delayView() const { return delayView_; }
+  HVIndicatorView* wheel() const { return wheel_; }
+  RecapView* recapView() const { return recapView_; }
+  CaptureView* captureView() const { return captureView_; }
+  HVFocusView* focusView() const { return focusView_; }
+  CameraSettingsSelected cameraSettingsSelected() const { return cameraSettingsSelected_; }
+  bool isWheelRaised() const { return isWheelRaised_; }
+  // Plays the screen's own animations (wheel, focus square, panel) to their
+  // end at once.
+  void finishAnimations();
   CaptureEngine& engine() { return engine_; }
   BackCameraSession& session() { return engine_.session(); }
   TimeLapseRecorder& recorder() { return engine_.recorder(); }
@@ -94,13 +124,27 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
 
   void buildViews();
   void wireControls();
+  void wireManualControls();
+  // Manual controls.
+  void selectSetting(CameraSettingsSelected setting, HVCameraSettingView* item);
+  void applyWheelValue(int step);
+  void moveWheel(bool raised);
+  void resetMenuBar();
+  // Frame queue: hands the live values to the main thread, keeping only the
+  // newest when the main thread is behind.
+  void postReadouts(Readouts readouts);
+  void updateReadouts();
   void layOut(const CameraScreenGeometry& geometry);
   void animateLayout(const CameraScreenGeometry& target, std::function<void()> completion);
   QSizeF screenSize() const;
 
   CameraServices services_;
-  CapturePlan plan_;
   LayoutStage layoutStage_ = LayoutStage::atLoad;
+  CameraSettingsSelected cameraSettingsSelected_ = CameraSettingsSelected::none;
+  bool isWheelRaised_ = false;
+  std::atomic<bool> shouldUpdateUI_ = true;
+  std::mutex readoutsMutex_;
+  std::optional<Readouts> pendingReadouts_;  // guarded by readoutsMutex_
   bool isGridVisible_ = false;
   std::optional<double> brightnessBeforeCapture_;
   bool closeWhenStored_ = false;
@@ -112,7 +156,13 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   HVBottomBar* bottomBar_ = nullptr;
   HVStackView* stackView_ = nullptr;
   HVDelayView* delayView_ = nullptr;
+  HVIndicatorView* wheel_ = nullptr;
+  RecapView* recapView_ = nullptr;
+  CaptureView* captureView_ = nullptr;
+  HVFocusView* focusView_ = nullptr;
   QParallelAnimationGroup* layoutAnimation_ = nullptr;
+  QPointer<QAbstractAnimation> wheelAnimation_;
+  QPointer<QAbstractAnimation> focusAnimation_;
 
   std::unique_ptr<LatestVideoThumbnail> thumbnailSource_;
   // Last: its camera stops first, before the views its frames reach go away.

@@ -19,11 +19,32 @@ namespace {
 // the scene rather than the first frame after start-up.
 constexpr std::int64_t kPicturesBeforeScreenshot = 5;
 constexpr int kScreenshotPatienceMilliseconds = 60'000;
+// Long enough for any opening animation to end.
+constexpr int kOpeningMilliseconds = 1'000;
+
+using Opening = void (ViewController::*)();
+const std::vector<std::pair<std::string, Opening>>& openings() {
+  static const std::vector<std::pair<std::string, Opening>> all{
+      {"timelapse", &ViewController::didTapDashboardButton},
+      {"iso", &ViewController::didTapISO},
+      {"ss", &ViewController::didTapSS},
+      {"ev", &ViewController::didTapEV},
+      {"mf", &ViewController::didTapMF},
+      {"wb", &ViewController::didTapWB},
+  };
+  return all;
+}
+
+void open(ViewController& camera, const std::string& name) {
+  for (const auto& [openable, opening] : openings()) {
+    if (openable == name) (camera.*opening)();
+  }
+}
 
 int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
   QElapsedTimer waited;
   waited.start();
-  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot) {
+  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot || waited.elapsed() < kOpeningMilliseconds) {
     if (waited.elapsed() > kScreenshotPatienceMilliseconds) {
       std::cerr << "tempello: the camera showed no picture within a minute; no screenshot taken" << std::endl;
       return 1;
@@ -40,6 +61,15 @@ int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& openableScreens() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const auto& opening : openings()) all.push_back(opening.first);
+    return all;
+  }();
+  return names;
+}
 
 int runCameraApp(const CameraAppOptions& options) {
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
@@ -61,6 +91,11 @@ int runCameraApp(const CameraAppOptions& options) {
   });
   camera.resize(options.window);
   camera.show();
+  if (options.open) {
+    // The manual controls act on the camera's device, there once the session started.
+    camera.session().waitUntilConfigured();
+    open(camera, *options.open);
+  }
   if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
   return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tempello {
@@ -15,10 +16,17 @@ struct CameraAppOptions {
   // Offscreen: write a picture of the camera screen once it shows the live
   // preview, then end.
   std::optional<std::filesystem::path> screenshot;
+  // One of openableScreens(): what the camera screen opens at once (for a
+  // picture of it); none: the camera screen as it starts.
+  std::optional<std::string> open;
   // The window's size in points at start; the camera screen lays itself out for
   // whatever size the window has.
   QSize window{393, 852};
 };
+
+// What `open` can name: "timelapse" opens the setup panel; "iso", "ss", "ev",
+// "mf" and "wb" raise that manual control's wheel.
+const std::vector<std::string>& openableScreens();
 
 // Runs the application with the camera screen as its window; returns the exit
 // status. Needs a QApplication.

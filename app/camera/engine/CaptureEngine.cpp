@@ -27,8 +27,18 @@ CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDele
       recorder_(movieWriter(services_)),
       shutter_(recorder_, longExposure_, view),
       pipeline_(longExposure_, [this](imaging::Image image) { recorder_.setCurrentImage(std::move(image)); }),
+      manualControls_([this] { return session_->videoDevice(); }),
       session_(std::make_unique<BackCameraSession>(services_.camera)) {
-  session_->setFrameHandler([this](imaging::PixelBufferPtr frame) { pipeline_.captureOutput(frame); });
+  // The session itself, not session_: the destructor empties session_ while
+  // the frame in flight finishes.
+  session_->setFrameHandler([this, session = session_.get()](imaging::PixelBufferPtr frame) {
+    if (readoutsHandler_) {
+      if (const capture::CaptureDevice* device = session->videoDevice()) {
+        readoutsHandler_(ManualControls::readouts(*device));
+      }
+    }
+    pipeline_.captureOutput(frame);
+  });
 }
 
 CaptureEngine::~CaptureEngine() {

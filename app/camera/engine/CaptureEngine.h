@@ -2,6 +2,7 @@
 
 #include "app/camera/engine/BackCameraSession.h"
 #include "app/camera/engine/FramePipeline.h"
+#include "app/camera/engine/ManualControls.h"
 #include "app/camera/engine/ShutterControl.h"
 #include "app/recording/HVMetalManager.h"
 #include "app/recording/LongExposureStep.h"
@@ -52,6 +53,9 @@ class CaptureEngine : private RecordingStatusDelegate {
 
   // Before start(): where the pipeline shows each frame (frame queue).
   void setPreview(PreviewSink* preview) { pipeline_.setPreview(preview); }
+  // Before start(): receives the device's live values as each frame arrives,
+  // on the frame queue.
+  void setReadoutsHandler(std::function<void(Readouts)> handler) { readoutsHandler_ = std::move(handler); }
   // Loads the stacking kernels, prepares the first movie and queues the
   // session's start on the session queue.
   void start();
@@ -74,6 +78,8 @@ class CaptureEngine : private RecordingStatusDelegate {
   TimeLapseRecorder& recorder() { return recorder_; }
   const TimeLapseRecorder& recorder() const { return recorder_; }
   ShutterControl& shutter() { return shutter_; }
+  // The camera's manual values, on the device in use (main thread).
+  ManualControls& manualControls() { return manualControls_; }
   const ShutterControl& shutter() const { return shutter_; }
   const FramePipeline& pipeline() const { return pipeline_; }
   LongExposureStep& longExposure() { return longExposure_; }
@@ -97,6 +103,8 @@ class CaptureEngine : private RecordingStatusDelegate {
   TimeLapseRecorder recorder_;
   ShutterControl shutter_;
   FramePipeline pipeline_;
+  ManualControls manualControls_;
+  std::function<void(Readouts)> readoutsHandler_;
   // Last: stopped first, before anything its frames reach goes away.
   std::unique_ptr<BackCameraSession> session_;
 };
