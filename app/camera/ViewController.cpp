@@ -194,19 +194,19 @@ void ViewController::setCapturePlan(const CapturePlan& plan) { recapView_->setPl
 
 void ViewController::didTapDashboardButton() {
   HVButton* button = bottomBar_->timeLapseButton();
-  button->setSelected(!button->isSelected());
   button->setTouchable(false);
+  // While recording, and until the panel has left its recording look, the
+  // button only stops taking touches: the end of the recording gives them
+  // back. The recorder counts too, since the panel may still be on its way
+  // into the recording look.
+  if (engine_.recorder().isRecording() || recapView_->currentViewState() == ViewState::recording) return;
+  button->setSelected(!button->isSelected());
   const QPointer<HVButton> guarded(button);
   const auto takeTouches = [guarded] {
     if (guarded) guarded->setTouchable(true);
   };
-  // While recording the button only stops taking touches; the end of the
-  // recording gives them back.
-  if (recapView_->currentViewState() == ViewState::hidden) {
-    recapView_->setViewState(ViewState::showing, takeTouches);
-  } else if (recapView_->currentViewState() == ViewState::showing) {
-    recapView_->setViewState(ViewState::hidden, takeTouches);
-  }
+  recapView_->setViewState(
+      recapView_->currentViewState() == ViewState::showing ? ViewState::hidden : ViewState::showing, takeTouches);
   captureView_->setViewState(captureView_->currentState() == ViewState::hidden ? ViewState::showing
                                                                               : ViewState::hidden);
 }

@@ -55,5 +55,24 @@ TEST_F(AppCommandTest, AScreenshotOfALandscapeWindowShowsTheShutterUnderACentred
   EXPECT_EQ(picture.pixelColor(400, 750), QColor(Qt::white));
 }
 
+TEST_F(AppCommandTest, OpenNamesAPartOfTheCameraScreenOrIsRefused) {
+  const Result refused = run({"--open", "gallery-of-everything", "--screenshot", home.filePath("never.png")});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--open takes one of timelapse, iso, ss, ev, mf, wb"), std::string::npos) << refused.err;
+  EXPECT_FALSE(QFile::exists(home.filePath("never.png")));
+
+  const QString file = home.filePath("iso.png");
+  const Result result = run({"--open", "iso", "--screenshot", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const QImage picture(file);
+  ASSERT_EQ(picture.size(), QSize(393, 852));
+  // The wheel stands on the menu bar (its top at 564), 45 points tall, with its
+  // accent centre mark in the middle of the window; the ISO cell is marked.
+  EXPECT_EQ(picture.pixelColor(196, 541), QColor(74, 248, 189));
+  const QColor menuBar(26, 26, 29);
+  EXPECT_EQ(picture.pixelColor(388, 570), menuBar);
+  EXPECT_NE(picture.pixelColor(5, 570), menuBar) << "the ISO cell is shaded";
+}
+
 }  // namespace
 }  // namespace tempello::cli
