@@ -3,6 +3,7 @@
 #include "platform/imaging/ImageTransforms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tempello::imaging {
@@ -46,6 +47,16 @@ Image Image::fromPixelBuffer(std::shared_ptr<const PixelBuffer> buffer) {
 Image Image::transformed(double sx, double sy, double tx, double ty) const {
   if (isNull() || sx == 0 || sy == 0) return {};
   return Image(makeScaleTranslateSource(source_, sx, sy, tx, ty));
+}
+
+AffineTransform AffineTransform::rotation(double radians) {
+  const double cosine = std::cos(radians), sine = std::sin(radians);
+  return {cosine, sine, -sine, cosine, 0, 0};
+}
+
+Image Image::affineTransformed(const AffineTransform& transform) const {
+  if (isNull() || transform.a * transform.d - transform.b * transform.c == 0) return {};
+  return Image(makeAffineSource(source_, transform));
 }
 
 Image Image::flippedVertically() const {

@@ -20,6 +20,19 @@ struct Extent {
   friend bool operator==(const Extent&, const Extent&) = default;
 };
 
+// The extent of generated images that cover the whole plane (stripes): larger
+// than any picture, with room to rotate it without leaving the int range.
+inline constexpr Extent kInfiniteExtent{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+
+// The plane mapping (x, y) -> (a·x + c·y + tx, b·x + d·y + ty). The y axis
+// points down, so a positive rotation turns clockwise on screen.
+struct AffineTransform {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  // A rotation about the origin.
+  static AffineTransform rotation(double radians);
+};
+
 // Memory that rendered BGRA rows go to: the pixel for the area's top-left
 // corner is at `firstRow`, the next row bytesPerRow further.
 struct RowTarget {
@@ -70,6 +83,12 @@ class Image {
   Image flippedVertically() const;
   // Only the part inside `rect`.
   Image cropped(const Extent& rect) const;
+  // Each point moves by the transform; every output pixel takes the input
+  // pixel under its centre (nearest sampling: hard edges stay hard, nothing is
+  // averaged). The extent is the box around the moved extent, at most
+  // kInfiniteExtent. None for a transform that cannot be undone.
+  Image affineTransformed(const AffineTransform& transform) const;
+  Image rotated(double radians) const { return affineTransformed(AffineTransform::rotation(radians)); }
 
  private:
   std::shared_ptr<const ImageSource> source_;
