@@ -21,6 +21,12 @@ AffineTransform inverted(const AffineTransform& t) {
   return inverse;
 }
 
+// std::floor without a library call, for values well inside the int range.
+int floorToInt(double value) {
+  const int truncated = static_cast<int>(value);
+  return truncated - (value < truncated);
+}
+
 // Rounding noise of sines and cosines must not widen a box by a pixel.
 double snapped(double value) {
   const double nearest = std::round(value);
@@ -78,11 +84,12 @@ class AffineSource final : public ImageSource {
     }
     for (int row = 0; row < tile.height; ++row) {
       std::uint8_t* out = target.firstRow + row * target.bytesPerRow;
-      const double y = tile.y + row + 0.5;
+      const double x0 = tile.x + 0.5, y = tile.y + row + 0.5;
+      const double rowX = inverse_.a * x0 + inverse_.c * y + inverse_.tx - needed.x;
+      const double rowY = inverse_.b * x0 + inverse_.d * y + inverse_.ty - needed.y;
       for (int i = 0; i < tile.width; ++i, out += 4) {
-        const double x = tile.x + i + 0.5;
-        const double sourceX = std::floor(inverse_.a * x + inverse_.c * y + inverse_.tx) - needed.x;
-        const double sourceY = std::floor(inverse_.b * x + inverse_.d * y + inverse_.ty) - needed.y;
+        const int sourceX = floorToInt(rowX + i * inverse_.a);
+        const int sourceY = floorToInt(rowY + i * inverse_.b);
         if (sourceX < 0 || sourceY < 0 || sourceX >= needed.width || sourceY >= needed.height) {
           std::memset(out, 0, 4);
           continue;

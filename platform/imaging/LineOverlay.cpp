@@ -68,17 +68,20 @@ class LineOverlaySource final : public ImageSource {
   // Small differences from the local mean are smoothed away, larger ones
   // strengthened by the sharpness. One pixel smaller on each side.
   Plane noiseReduced(const Plane& luma, int width, int height) const {
+    // Sums of three neighbours across, then down.
+    Plane across(width, height + 2);
+    for (int j = 0; j < height + 2; ++j) {
+      for (int i = 0; i < width; ++i) across.at(i, j) = luma.at(i, j) + luma.at(i + 1, j) + luma.at(i + 2, j);
+    }
     Plane out(width, height);
+    const auto noiseLevel = static_cast<float>(p_.noiseLevel);
+    const auto sharpness = static_cast<float>(p_.sharpness);
     for (int j = 0; j < height; ++j) {
       for (int i = 0; i < width; ++i) {
-        float sum = 0;
-        for (int dy = 0; dy < 3; ++dy) {
-          for (int dx = 0; dx < 3; ++dx) sum += luma.at(i + dx, j + dy);
-        }
-        const float mean = sum / 9;
+        const float mean = (across.at(i, j) + across.at(i, j + 1) + across.at(i, j + 2)) / 9;
         const float value = luma.at(i + 1, j + 1);
         const float detail = value - mean;
-        const float reduced = std::abs(detail) < p_.noiseLevel ? mean : value + static_cast<float>(p_.sharpness) * detail;
+        const float reduced = std::abs(detail) < noiseLevel ? mean : value + sharpness * detail;
         out.at(i, j) = std::clamp(reduced, 0.0f, 1.0f);
       }
     }
@@ -99,7 +102,7 @@ class LineOverlaySource final : public ImageSource {
         const float gy = (s(-1, 1) + 2 * s(0, 1) + s(1, 1) - s(-1, -1) - 2 * s(0, -1) - s(1, -1)) / 4;
         const float strength = intensity * std::sqrt(gx * gx + gy * gy);
         const float line = std::clamp(contrast * (strength - threshold) + 0.5f, 0.0f, 1.0f);
-        const auto level = static_cast<std::uint8_t>(std::lround(255 * line));
+        const auto level = static_cast<std::uint8_t>(255 * line + 0.5f);
         out[0] = out[1] = out[2] = out[3] = level;
       }
     }
