@@ -215,10 +215,14 @@ int runCapture(const CaptureOptions& options) {
       },
       status, status);
   status.setEngine(&engine);
+  // The camera sees the scene as the device is held from its first frame on.
+  camera->setDeviceOrientation(options.orientation);
   engine.start();
   engine.setVideoFormat(options.format);
   engine.setLens(options.lens);
   engine.setTimerOption(options.timer);
+  // The movie is marked to turn the picture back upright.
+  engine.recorder().setOrientation(options.orientation);
   engine.waitUntilConfigured();
   applyManualValues(engine, cameraPlan.manual);
 

@@ -14,7 +14,8 @@ const char* const kCaptureUsage =
     "                        [--speed unlimited|veryFast|fast|normal] [--lens wide|ultraWide|tele]\n"
     "                        [--camera sim|sim:FILE] [--quality fast|balanced|best]\n"
     "                        [--iso N|auto] [--shutter 1/N|Ns|auto] [--ev EV|auto] [--focus 0..1|auto]\n"
-    "                        [--wb 2500..9000|auto] [--dry-run]\n"
+    "                        [--wb 2500..9000|auto]\n"
+    "                        [--orientation portrait|landscapeLeft|landscapeRight] [--dry-run]\n"
     "\n"
     "Records a time-lapse from the camera and stores the movie in the video library.\n"
     "  --frames N        frames to take, 2 to 6000 (default 30)\n"
@@ -41,6 +42,8 @@ const char* const kCaptureUsage =
     "                    --shutter)\n"
     "  --focus P         lens position from 0 (nearest) to 1 (farthest), in 0.02 steps\n"
     "  --wb K            white balance: colour temperature from 2500 to 9000 kelvin, in 100 K steps\n"
+    "  --orientation O   how the device is held: portrait (default), landscapeLeft (turned a quarter\n"
+    "                    counterclockwise) or landscapeRight; the movie is marked to play upright\n"
     "  --dry-run         print the plan (durations, movie size, camera values) and record nothing\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
@@ -139,6 +142,19 @@ std::optional<std::string> setQuality(CaptureOptions& options, const std::string
   return std::nullopt;
 }
 
+std::optional<std::string> setOrientation(CaptureOptions& options, const std::string& value) {
+  const std::pair<const char*, DeviceOrientation> names[] = {{"portrait", DeviceOrientation::portrait},
+                                                             {"landscapeLeft", DeviceOrientation::landscapeLeft},
+                                                             {"landscapeRight", DeviceOrientation::landscapeRight}};
+  for (const auto& [name, orientation] : names) {
+    if (value == name) {
+      options.orientation = orientation;
+      return std::nullopt;
+    }
+  }
+  return "--orientation takes portrait, landscapeLeft or landscapeRight, not '" + value + "'";
+}
+
 std::optional<std::string> setCamera(CaptureOptions& options, const std::string& value) {
   return setCameraFlag(options.camera, value);
 }
@@ -148,7 +164,7 @@ std::map<std::string, Setter> makeSetters() {
       {"--frames", setFrames}, {"--interval", setInterval}, {"--format", setFormat},
       {"--timer", setTimer},   {"--exposure", setExposure}, {"--effect", setEffect},
       {"--speed", setSpeed},   {"--lens", setLens},         {"--camera", setCamera},
-      {"--quality", setQuality},
+      {"--quality", setQuality}, {"--orientation", setOrientation},
   };
   for (const auto& [flag, setter] : manualFlagSetters()) {
     table.emplace(flag, [setter](CaptureOptions& options, const std::string& value) {

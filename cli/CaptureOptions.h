@@ -4,6 +4,7 @@
 #include "cli/CameraChoice.h"
 #include "cli/ManualFlags.h"
 #include "platform/media/EncoderQuality.h"
+#include "platform/motion/DeviceOrientation.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@ struct CaptureOptions {
   std::optional<int> captureSpeed;                 // motion-blur speed 0..3 for this run, over the preference
   std::optional<media::EncoderQuality> quality;    // none: the best that keeps up with the interval
   ManualValues manual;                             // set on the camera before the first frame
+  DeviceOrientation orientation = DeviceOrientation::portrait;  // how the camera is held; the movie plays upright
   bool dryRun = false;                             // print the plan, record nothing
   bool help = false;
 };

@@ -7,7 +7,7 @@
 #include "app/controls/PhasedAnimation.h"
 #include "app/controls/RoundedPanel.h"
 #include "app/model/CaptureSettings.h"
-#include "app/model/DeviceOrientation.h"
+#include "platform/motion/DeviceOrientation.h"
 
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;

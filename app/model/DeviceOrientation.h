@@ -1,16 +1,5 @@
 #pragma once
 
-namespace tempello {
-
-// How the device is held, as the motion sensors report it.
-enum class DeviceOrientation : int {
-  unknown = 0,
-  portrait = 1,
-  portraitUpsideDown = 2,
-  landscapeLeft = 3,
-  landscapeRight = 4,
-  faceUp = 5,
-  faceDown = 6,
-};
-
-}  // namespace tempello
+// The orientation the motion sensors report is the platform's; the application
+// names it from here too.
+#include "platform/motion/DeviceOrientation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/DeviceOrientation.h"
+#include "platform/motion/DeviceOrientation.h"
 #include "app/recording/RecordingOutcome.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelBuffer.h"

@@ -18,6 +18,38 @@ int mirrored(int v, int size) {
   return v < size ? v : period - 1 - v;
 }
 
+// Quarter turns clockwise the scene appears turned by in the frame.
+int sceneQuarterTurns(DeviceOrientation orientation) {
+  switch (orientation) {
+    case DeviceOrientation::landscapeLeft: return 1;
+    case DeviceOrientation::portraitUpsideDown: return 2;
+    case DeviceOrientation::landscapeRight: return 3;
+    default: return 0;
+  }
+}
+
+// Writes `upright` turned `quarterTurns` clockwise into `frame`, whose size is
+// the turned size. Each frame pixel reads the upright pixel it shows.
+void turnInto(const imaging::PixelBuffer& upright, int quarterTurns, imaging::PixelBuffer& frame) {
+  const int width = frame.width(), height = frame.height();
+  const int lastColumn = upright.width() - 1, lastRow = upright.height() - 1;
+  for (int y = 0; y < height; ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(frame.row(y));
+    if (quarterTurns == 2) {
+      const auto* in = reinterpret_cast<const std::uint32_t*>(upright.row(lastRow - y));
+      for (int x = 0; x < width; ++x) out[x] = in[lastColumn - x];
+      continue;
+    }
+    // A quarter clockwise: frame (x, y) shows upright (y, last row − x);
+    // three quarters: upright (last column − y, x).
+    const int column = quarterTurns == 1 ? y : lastColumn - y;
+    for (int x = 0; x < width; ++x) {
+      const int row = quarterTurns == 1 ? lastRow - x : x;
+      out[x] = reinterpret_cast<const std::uint32_t*>(upright.row(row))[column];
+    }
+  }
+}
+
 }  // namespace
 
 SceneFeed::SceneFeed(std::unique_ptr<Scene> videoScene) : videoScene_(std::move(videoScene)) {}
@@ -27,15 +59,36 @@ bool SceneFeed::renderScene(double seconds, double shutterSeconds, imaging::Pixe
   return ProceduralScene(shutterSeconds).render(seconds, frame);
 }
 
-imaging::PixelBuffer* SceneFeed::scratch(int width, int height) {
-  if (scratch_ == nullptr || scratch_->width() != width || scratch_->height() != height) {
-    scratch_ = imaging::PixelBuffer::create(width, height);
+imaging::PixelBuffer* SceneFeed::sized(imaging::PixelBufferPtr& buffer, int width, int height) {
+  if (buffer == nullptr || buffer->width() != width || buffer->height() != height) {
+    buffer = imaging::PixelBuffer::create(width, height);
   }
-  return scratch_.get();
+  return buffer.get();
+}
+
+void SceneFeed::setDeviceOrientation(DeviceOrientation orientation) {
+  std::lock_guard lock(mutex_);
+  orientation_ = orientation;
+}
+
+DeviceOrientation SceneFeed::deviceOrientation() const {
+  std::lock_guard lock(mutex_);
+  return orientation_;
 }
 
 bool SceneFeed::render(double seconds, double shutterSeconds, double zoom, imaging::PixelBuffer& frame) {
   std::lock_guard lock(mutex_);
+  const int quarterTurns = sceneQuarterTurns(orientation_);
+  if (quarterTurns == 0) return renderUpright(seconds, shutterSeconds, zoom, frame);
+  const bool sideways = quarterTurns % 2 == 1;
+  const int width = sideways ? frame.height() : frame.width(), height = sideways ? frame.width() : frame.height();
+  imaging::PixelBuffer* upright = sized(upright_, width, height);
+  if (upright == nullptr || !renderUpright(seconds, shutterSeconds, zoom, *upright)) return false;
+  turnInto(*upright, quarterTurns, frame);
+  return true;
+}
+
+bool SceneFeed::renderUpright(double seconds, double shutterSeconds, double zoom, imaging::PixelBuffer& frame) {
   const int width = frame.width(), height = frame.height();
   if (zoom == 1) return renderScene(seconds, shutterSeconds, frame);
   const Dimensions sceneSize{std::max(1, static_cast<int>(std::lround(width * zoom))),
@@ -46,7 +99,7 @@ bool SceneFeed::render(double seconds, double shutterSeconds, double zoom, imagi
     ProceduralScene(shutterSeconds).renderPart(seconds, sceneSize, left, top, frame);
     return true;
   }
-  imaging::PixelBuffer* scene = scratch(sceneSize.width, sceneSize.height);
+  imaging::PixelBuffer* scene = sized(scratch_, sceneSize.width, sceneSize.height);
   if (scene == nullptr || !renderScene(seconds, shutterSeconds, *scene)) return false;
   if (zoom > 1) {
     for (int y = 0; y < height; ++y) {

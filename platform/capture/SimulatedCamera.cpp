@@ -56,6 +56,7 @@ std::variant<std::unique_ptr<SimulatedCamera>, std::string> SimulatedCamera::cre
   }
   auto scene = std::make_shared<SceneFeed>(std::move(video));
   std::unique_ptr<SimulatedCamera> camera(new SimulatedCamera());
+  camera->scene_ = scene;
   for (const LensProfile& profile : kProfiles) {
     if (!contains(options.lenses, profile.type)) continue;
     camera->devices_.push_back(std::make_unique<SimulatedDevice>(lensFor(profile, options.framesPerSecond), scene));

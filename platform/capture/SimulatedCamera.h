@@ -35,8 +35,15 @@ class SimulatedCamera {
   // The lens of that type, or none.
   SimulatedDevice* device(DeviceType type) const;
 
+  // How the device that holds the camera is held: every lens sees the scene
+  // turned as SceneFeed describes, from the next frame on. Portrait at first.
+  // Any thread.
+  void setDeviceOrientation(DeviceOrientation orientation) { scene_->setDeviceOrientation(orientation); }
+  DeviceOrientation deviceOrientation() const { return scene_->deviceOrientation(); }
+
  private:
   SimulatedCamera() = default;
+  std::shared_ptr<SceneFeed> scene_;
   std::vector<std::unique_ptr<SimulatedDevice>> devices_;
 };
 

@@ -77,6 +77,7 @@ TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
       {"capture", "--format", "square"},
       {"capture", "--timer", "4"},
       {"capture", "--speed"},
+      {"capture", "--orientation", "sideways"},
       {"record"},
       {"library", "erase"},
       {"--camera", "webcam"},
@@ -281,6 +282,60 @@ TEST_F(CommandLineTest, ManualValuesShowInTheMovie) {
   const PictureTone tungsten = firstFrame({"--wb", "2500"});
   const PictureTone shade = firstFrame({"--wb", "8000"});
   EXPECT_GT(tungsten.blueOverRed, 1.5 * shade.blueOverRed) << tungsten.blueOverRed << " " << shade.blueOverRed;
+}
+
+// Runs an ffmpeg tool on a file and returns what it printed.
+std::string runTool(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+// A capture with the device turned is marked to turn back, and played as
+// players play it (ffmpeg applies the display matrix unless told not to) its
+// picture stands upright: the dusk sky above the dark road.
+TEST_F(CommandLineTest, ATurnedCapturePlaysUpright) {
+  struct Case {
+    const char* orientation;
+    const char* ffprobeRotation;  // counterclockwise, as ffprobe prints it
+    double clockwise;             // as players turn the picture
+    bool landscape;               // the picture as played
+  };
+  const Case cases[] = {
+      {"portrait", "", 0, false},
+      {"landscapeLeft", "90", -90, true},
+      {"landscapeRight", "-90", 90, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const Result result = run({"capture", "--frames", "2", "--format", "cine4k", "--quality", "fast", "--orientation",
+                               c.orientation});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QString movie = QString::fromStdString(result.out.substr(0, result.out.find('\n')));
+
+    std::string rotation = runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                               "stream_side_data=rotation", "-of", "default=nw=1:nk=1", movie});
+    rotation.erase(std::remove(rotation.begin(), rotation.end(), '\n'), rotation.end());
+    EXPECT_EQ(rotation == "0" ? "" : rotation, c.ffprobeRotation);
+    const auto info = media::probeMovie(movie.toStdString());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->rotationDegrees, c.clockwise);
+    EXPECT_EQ(info->width, 2016);
+    EXPECT_EQ(info->height, 3840);
+
+    const QString frame = home.filePath(QString("%1.png").arg(c.orientation));
+    runTool("ffmpeg", {"-v", "error", "-i", movie, "-frames:v", "1", "-vf", "scale=iw/8:ih/8", frame});
+    const QImage played(frame);
+    ASSERT_FALSE(played.isNull());
+    EXPECT_EQ(played.width() > played.height(), c.landscape) << played.width() << "x" << played.height();
+    const int quarter = played.height() / 4;
+    const PictureTone top = toneOf(played.copy(0, 0, played.width(), quarter));
+    const PictureTone bottom = toneOf(played.copy(0, played.height() - quarter, played.width(), quarter));
+    EXPECT_GT(top.luma, bottom.luma + 10) << top.luma << " " << bottom.luma;
+    EXPECT_GT(top.blueOverRed, bottom.blueOverRed) << top.blueOverRed << " " << bottom.blueOverRed;
+  }
 }
 
 TEST_F(CommandLineTest, AScreenshotShowsTheCameraScreenWithItsLivePreview) {

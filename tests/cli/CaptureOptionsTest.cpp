@@ -20,6 +20,7 @@ TEST(CaptureOptions, DefaultsAreTheDefaultPlanAtFullResolution) {
   EXPECT_EQ(options.timer, TimerOptions::timer0);
   EXPECT_EQ(options.lens, ActiveBackCamera::wideAngle);
   EXPECT_FALSE(options.camera.sceneVideo);
+  EXPECT_EQ(options.orientation, DeviceOrientation::portrait);
 }
 
 TEST(CaptureOptions, FlagsInTheUsersUnits) {
@@ -48,6 +49,11 @@ TEST(CaptureOptions, FlagsInTheUsersUnits) {
   EXPECT_FALSE(parsed({}).quality);
   EXPECT_EQ(parsed({"--frames", "2"}).plan.nframes, 2);
   EXPECT_EQ(parsed({"--frames", "6000"}).plan.nframes, 6000);
+  const std::pair<const char*, DeviceOrientation> orientations[] = {
+      {"portrait", DeviceOrientation::portrait},
+      {"landscapeLeft", DeviceOrientation::landscapeLeft},
+      {"landscapeRight", DeviceOrientation::landscapeRight}};
+  for (auto [name, orientation] : orientations) EXPECT_EQ(parsed({"--orientation", name}).orientation, orientation);
 }
 
 TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
@@ -70,6 +76,8 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--camera", "sim:"}, "sim or sim:FILE"},
       {{"--camera", "/dev/video0"}, "sim or sim:FILE"},
       {{"--lens", "fisheye"}, "wide, ultraWide or tele"},
+      {{"--orientation", "portraitUpsideDown"}, "portrait, landscapeLeft or landscapeRight"},
+      {{"--orientation", "LandscapeLeft"}, "portrait, landscapeLeft or landscapeRight"},
       {{"--fps", "30"}, "unknown option '--fps'"},
       {{"capture"}, "unknown option 'capture'"},
   };

@@ -217,6 +217,51 @@ TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
 // The automatic exposure keeps the shutter open for the whole frame interval,
 // so moving lights leave unbroken trails across the frames of a stack; ISO
 // makes up the rest, so the picture is as bright at any frame rate.
+// The means over a band along one edge of the frame, a quarter of it deep.
+ChannelMeans edgeBand(const PixelBuffer& frame, char edge) {
+  const bool across = edge == 't' || edge == 'b';
+  const int depth = (across ? frame.height() : frame.width()) / 4;
+  const int left = edge == 'r' ? frame.width() - depth : 0, top = edge == 'b' ? frame.height() - depth : 0;
+  auto band = PixelBuffer::create(across ? frame.width() : depth, across ? depth : frame.height());
+  for (int y = 0; y < band->height(); ++y) {
+    std::memcpy(band->row(y), frame.row(top + y) + left * 4, static_cast<std::size_t>(band->width()) * 4);
+  }
+  return means(*band);
+}
+
+TEST_F(SimulatedCameraPicture, ATurnedDeviceSeesTheSceneTurnedTheOtherWay) {
+  // The edge of a portrait frame the sky lies along, and the opposite one.
+  struct Case {
+    DeviceOrientation orientation;
+    char sky, ground;
+  };
+  const Case cases[] = {
+      {DeviceOrientation::portrait, 't', 'b'},           {DeviceOrientation::landscapeLeft, 'r', 'l'},
+      {DeviceOrientation::portraitUpsideDown, 'b', 't'}, {DeviceOrientation::landscapeRight, 'l', 'r'},
+      {DeviceOrientation::faceUp, 't', 'b'},
+  };
+  for (const Case& c : cases) {
+    camera->setDeviceOrientation(c.orientation);
+    EXPECT_EQ(camera->deviceOrientation(), c.orientation);
+    for (SimulatedDevice* lens : {&device, camera->device(DeviceType::ultraWide), camera->device(DeviceType::telephoto)}) {
+      const PixelBufferPtr frame = read(*lens, 90, 160);
+      const ChannelMeans sky = edgeBand(*frame, c.sky), ground = edgeBand(*frame, c.ground);
+      EXPECT_GT(sky.luminance(), ground.luminance() + 10) << static_cast<int>(c.orientation);
+      EXPECT_GT(sky.blue, ground.blue + 10) << static_cast<int>(c.orientation);
+    }
+  }
+  // Left and right are the same picture, half a turn apart.
+  camera->setDeviceOrientation(DeviceOrientation::landscapeLeft);
+  const PixelBufferPtr left = read(device, 90, 160);
+  camera->setDeviceOrientation(DeviceOrientation::landscapeRight);
+  const PixelBufferPtr right = read(device, 90, 160);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 90; ++x) {
+      ASSERT_EQ(std::memcmp(left->row(y) + x * 4, right->row(159 - y) + (89 - x) * 4, 4), 0) << x << ", " << y;
+    }
+  }
+}
+
 TEST(SimulatedCameraAutoExposure, TheShutterFollowsTheFrameRateAndTheBrightnessStays) {
   auto cameraAt = [](double framesPerSecond) {
     auto made = SimulatedCamera::create({.framesPerSecond = framesPerSecond});
