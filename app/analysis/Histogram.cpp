@@ -2,68 +2,81 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tempello::analysis {
 
 namespace {
 
+// Incrementing a counter costs a load and a store, and stores are what limits
+// a histogram. Counting two bytes under one 16-bit index takes fewer of them:
+// every pixel's red and green together, and the blues of each pair of
+// neighbouring pixels together, 1.5 increments a pixel instead of 3.
+//
 // Neighbouring pixels often share values, and an increment that must wait for
-// the previous store to the same counter stalls. Pixel k of every group of
-// kWays counts into its own copy of the tables, so consecutive increments of
-// one channel never touch the same counter; the copies are summed at the end.
-constexpr int kWays = 4;
-
-// 32-bit counters keep all tables in the first-level cache. A frame has at
-// most 2^30 pixels, so no counter can overflow.
-struct alignas(64) PartialCounts {
-  std::uint32_t red[kWays][256];
-  std::uint32_t green[kWays][256];
-  std::uint32_t blue[kWays][256];
+// the one before it to the same counter stalls: the two pixels of a pair count
+// their red and green into two interleaved copies of the table.
+//
+// The tables (768 KiB) stay in the second-level cache, and pictures change
+// smoothly enough that most increments find their counter in the first. A
+// frame has at most 2^30 pixels, so 32-bit counters cannot overflow.
+struct PairCounts {
+  std::vector<std::uint32_t> redGreen = std::vector<std::uint32_t>(2 * 65536);  // [(red << 8 | green) * 2 + pixel of the pair]
+  std::vector<std::uint32_t> bluePairs = std::vector<std::uint32_t>(65536);     // [blue << 8 | next blue]
+  std::array<std::uint32_t, 256> blue{};                                        // a row's odd last pixel
 };
 
-inline void countPixel(PartialCounts& counts, int way, std::uint32_t bgra) {
-  ++counts.blue[way][bgra & 0xff];
-  ++counts.green[way][(bgra >> 8) & 0xff];
-  ++counts.red[way][(bgra >> 16) & 0xff];
-}
+// Pixels in memory are B, G, R, A: in a little-endian word, bits 8-23 hold
+// green and red.
+inline std::uint32_t redGreenIndex(std::uint32_t bgra) { return (bgra >> 8) & 0xffff; }
 
-void countRow(PartialCounts& counts, const std::uint8_t* row, int width) {
+void countRow(PairCounts& counts, const std::uint8_t* row, int width) {
+  std::uint32_t* const redGreen = counts.redGreen.data();
+  std::uint32_t* const bluePairs = counts.bluePairs.data();
   int x = 0;
-  for (; x + kWays <= width; x += kWays, row += 4 * kWays) {
-    std::uint64_t first;
-    std::uint64_t second;
-    std::memcpy(&first, row, 8);
-    std::memcpy(&second, row + 8, 8);
-    countPixel(counts, 0, static_cast<std::uint32_t>(first));
-    countPixel(counts, 1, static_cast<std::uint32_t>(first >> 32));
-    countPixel(counts, 2, static_cast<std::uint32_t>(second));
-    countPixel(counts, 3, static_cast<std::uint32_t>(second >> 32));
+  for (; x + 2 <= width; x += 2, row += 8) {
+    std::uint64_t pair;
+    std::memcpy(&pair, row, 8);
+    const auto first = static_cast<std::uint32_t>(pair);
+    const auto second = static_cast<std::uint32_t>(pair >> 32);
+    ++redGreen[redGreenIndex(first) * 2];
+    ++redGreen[redGreenIndex(second) * 2 + 1];
+    ++bluePairs[(first & 0xff) << 8 | (second & 0xff)];
   }
-  for (int way = 0; x < width; ++x, ++way, row += 4) {
-    std::uint32_t pixel;
-    std::memcpy(&pixel, row, 4);
-    countPixel(counts, way, pixel);
+  if (x < width) {
+    std::uint32_t last;
+    std::memcpy(&last, row, 4);
+    ++redGreen[redGreenIndex(last) * 2];
+    ++counts.blue[last & 0xff];
   }
 }
 
-void sumWays(const std::uint32_t (&ways)[kWays][256], HistogramBins& bins) {
-  for (int bin = 0; bin < 256; ++bin) {
-    std::uint64_t sum = 0;
-    for (int way = 0; way < kWays; ++way) sum += ways[way][bin];
-    bins[bin] = sum;
+HistoData unpair(const PairCounts& counts) {
+  HistoData data;
+  for (int high = 0; high < 256; ++high) {
+    const std::uint32_t* redGreen = counts.redGreen.data() + high * 512;
+    const std::uint32_t* bluePairs = counts.bluePairs.data() + high * 256;
+    std::uint64_t red = 0;
+    std::uint64_t blue = counts.blue[high];
+    for (int low = 0; low < 256; ++low) {
+      const std::uint64_t redGreenCount = std::uint64_t{redGreen[2 * low]} + redGreen[2 * low + 1];
+      red += redGreenCount;
+      data.green[low] += redGreenCount;
+      blue += bluePairs[low];
+      data.blue[low] += bluePairs[low];
+    }
+    data.red[high] = red;
+    data.blue[high] += blue;
   }
+  return data;
 }
 
 }  // namespace
 
 HistoData computeHistogram(const imaging::PixelBuffer& frame) {
-  PartialCounts counts{};
+  PairCounts counts;
   for (int y = 0; y < frame.height(); ++y) countRow(counts, frame.row(y), frame.width());
-  HistoData data;
-  sumWays(counts.red, data.red);
-  sumWays(counts.green, data.green);
-  sumWays(counts.blue, data.blue);
-  return data;
+  return unpair(counts);
 }
 
 HistogramBins lumaBins(const HistoData& data) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,14 +30,18 @@ struct Content {
   imaging::PixelBufferPtr frame;
 };
 
-// What the simulated camera shows (a dusk sky over a skyline) and a detailed
-// daylight landscape: a narrow and a wide spread of values.
+// A detailed daylight landscape with a little sensor noise, what the
+// simulated camera shows (a dusk sky over a skyline, drawn without noise, so
+// runs of equal neighbours are long) and a covered lens (every pixel black).
 std::vector<Content> cameraContent(int width, int height) {
   std::vector<Content> contents;
+  contents.push_back({"landscape", tempello::bench::LandscapeFrames(width, height).frame(0)});
   auto dusk = imaging::PixelBuffer::create(width, height);
   capture::ProceduralScene().render(12.0, *dusk);
   contents.push_back({"dusk", dusk});
-  contents.push_back({"landscape", tempello::bench::LandscapeFrames(width, height).frame(0)});
+  auto black = imaging::PixelBuffer::create(width, height);
+  std::memset(black->data(), 0, black->bytesPerRow() * static_cast<std::size_t>(height));
+  contents.push_back({"black", black});
   return contents;
 }
 
