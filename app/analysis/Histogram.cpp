@@ -17,8 +17,7 @@ namespace {
 // the one before it to the same counter stalls: the two pixels of a pair count
 // their red and green into two interleaved copies of the table.
 //
-// The tables (768 KiB) stay in the second-level cache, and pictures change
-// smoothly enough that most increments find their counter in the first. A
+// The tables (768 KiB, made for each frame) fit the second-level cache. A
 // frame has at most 2^30 pixels, so 32-bit counters cannot overflow.
 struct PairCounts {
   std::vector<std::uint32_t> redGreen = std::vector<std::uint32_t>(2 * 65536);  // [(red << 8 | green) * 2 + pixel of the pair]
