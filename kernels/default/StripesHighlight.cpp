@@ -1,16 +1,17 @@
 #include "kernels/default/ColorKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tempello::kernels {
 
 namespace {
 
-// x / 255 for x below 65536 by shifts (exact there), so that the loop vectorises.
-std::uint32_t dividedBy255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
-
-std::uint8_t over(std::uint32_t top, std::uint32_t bottom, std::uint32_t alpha) {
-  return static_cast<std::uint8_t>(dividedBy255(top * alpha + bottom * (255u - alpha) + 127u));
+// (top · alpha + bottom · (255 - alpha) + 127) / 255 in 16-bit lanes: the sum
+// stays below 65408, where (x + 1 + x / 256) / 256 equals x / 255.
+std::uint8_t over(std::uint16_t top, std::uint16_t bottom, std::uint16_t alpha) {
+  const auto x = static_cast<std::uint16_t>(top * alpha + bottom * (255 - alpha) + 127);
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(x + 1 + (x >> 8)) >> 8);
 }
 
 }  // namespace
@@ -20,16 +21,18 @@ void stripesHighlight(const std::uint8_t* const* inputs, std::int32_t inputCount
   if (inputCount < 2) return;
   const std::uint8_t* stripes = inputs[0];
   const std::uint8_t* input = inputs[1];
-  // Every pixel blended, then a select: no branch for the vectoriser to trip on.
+  // Highlights come in runs, so the branch is well predicted; the rest is a
+  // word copy. (Blending every pixel and selecting vectorises, but into byte
+  // stores that cost more than this.)
   for (std::int32_t i = 0; i < 4 * count; i += 4) {
     const std::uint8_t brightest = std::max(std::max(input[i], input[i + 1]), input[i + 2]);
-    const bool highlight = brightest >= kHighlightLevel;
-    const std::uint32_t alpha = stripes[i + 3];
-    for (int c = 0; c < 3; ++c) {
-      const std::uint8_t blended = over(stripes[i + c], input[i + c], alpha);
-      output[i + c] = highlight ? blended : input[i + c];
+    if (brightest >= kHighlightLevel) {
+      const std::uint16_t alpha = stripes[i + 3];
+      for (int c = 0; c < 3; ++c) output[i + c] = over(stripes[i + c], input[i + c], alpha);
+      output[i + 3] = input[i + 3];
+    } else {
+      std::memcpy(output + i, input + i, 4);
     }
-    output[i + 3] = input[i + 3];
   }
 }
 
