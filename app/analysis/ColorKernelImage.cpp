@@ -53,7 +53,8 @@ class ColorKernelSource final : public imaging::ImageSource {
       for (int j = 0; j < band.height; ++j) rows[j * count + k] = input.pixelRow(band.y + j) + (band.x - in.x) * 4;
       return;
     }
-    pixels.assign(stride * static_cast<std::size_t>(band.height), 0);
+    pixels.resize(stride * static_cast<std::size_t>(band.height));
+    if (covered != band) std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
     if (!covered.isEmpty()) {
       const std::size_t offset = static_cast<std::size_t>(covered.y - band.y) * stride + (covered.x - band.x) * 4;
       input.renderArea(covered, imaging::RowTarget{pixels.data() + offset, stride});

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tempello::kernels {
 
 namespace {
+
+static_assert(kEdgeLevel == 0x80, "an edge is a line pixel with the top bit set in a colour channel");
 
 const std::array<std::uint8_t, 4>& peakingColor(const float* scalars, std::int32_t scalarCount) {
   const float id = scalarCount > 0 ? std::round(scalars[0]) : static_cast<float>(kDefaultPeakingColor);
@@ -21,11 +24,16 @@ void focusPeakingOverlay(const std::uint8_t* const* inputs, std::int32_t inputCo
   if (inputCount < 2) return;
   const std::uint8_t* lines = inputs[0];
   const std::uint8_t* input = inputs[1];
-  const std::array<std::uint8_t, 4>& color = peakingColor(scalars, scalarCount);
-  for (std::int32_t i = 0; i < 4 * count; i += 4) {
-    const bool edge = std::max({lines[i], lines[i + 1], lines[i + 2]}) >= kEdgeLevel;
-    const std::uint8_t* source = edge ? color.data() : input + i;
-    for (int c = 0; c < 4; ++c) output[i + c] = source[c];
+  std::uint32_t color;
+  std::memcpy(&color, peakingColor(scalars, scalarCount).data(), 4);
+  // Whole pixels as 32-bit words and a select, so that the loop vectorises.
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint8_t* line = lines + 4 * i;
+    const bool edge = (line[0] | line[1] | line[2]) >= kEdgeLevel;  // kEdgeLevel is the top bit
+    std::uint32_t pixel;
+    std::memcpy(&pixel, input + 4 * i, 4);
+    pixel = edge ? color : pixel;
+    std::memcpy(output + 4 * i, &pixel, 4);
   }
 }
 

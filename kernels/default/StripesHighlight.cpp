@@ -1,13 +1,17 @@
 #include "kernels/default/ColorKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tempello::kernels {
 
 namespace {
 
-std::uint8_t over(std::uint8_t top, std::uint8_t bottom, unsigned alpha) {
-  return static_cast<std::uint8_t>((top * alpha + bottom * (255u - alpha) + 127u) / 255u);
+// (top · alpha + bottom · (255 - alpha) + 127) / 255 in 16-bit lanes: the sum
+// stays below 65408, where (x + 1 + x / 256) / 256 equals x / 255.
+std::uint8_t over(std::uint16_t top, std::uint16_t bottom, std::uint16_t alpha) {
+  const auto x = static_cast<std::uint16_t>(top * alpha + bottom * (255 - alpha) + 127);
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(x + 1 + (x >> 8)) >> 8);
 }
 
 }  // namespace
@@ -17,14 +21,17 @@ void stripesHighlight(const std::uint8_t* const* inputs, std::int32_t inputCount
   if (inputCount < 2) return;
   const std::uint8_t* stripes = inputs[0];
   const std::uint8_t* input = inputs[1];
+  // Highlights come in runs, so the branch is well predicted; the rest is a
+  // word copy. (Blending every pixel and selecting vectorises, but into byte
+  // stores that cost more than this.)
   for (std::int32_t i = 0; i < 4 * count; i += 4) {
-    const std::uint8_t brightest = std::max({input[i], input[i + 1], input[i + 2]});
+    const std::uint8_t brightest = std::max(std::max(input[i], input[i + 1]), input[i + 2]);
     if (brightest >= kHighlightLevel) {
-      const unsigned alpha = stripes[i + 3];
+      const std::uint16_t alpha = stripes[i + 3];
       for (int c = 0; c < 3; ++c) output[i + c] = over(stripes[i + c], input[i + c], alpha);
       output[i + 3] = input[i + 3];
     } else {
-      for (int c = 0; c < 4; ++c) output[i + c] = input[i + c];
+      std::memcpy(output + i, input + i, 4);
     }
   }
 }

@@ -9,9 +9,13 @@ namespace tempello::imaging {
 
 namespace {
 
-// Output is made in square tiles so that the input read for each stays close
-// to the tile's own size whatever the angle (about twice the tile at 45°).
-constexpr int kTileSize = 64;
+// Rounding noise of sines and cosines must not widen a box by a pixel.
+double snapped(double value) {
+  const double nearest = std::round(value);
+  return std::abs(value - nearest) < 1e-6 ? nearest : value;
+}
+
+}  // namespace
 
 AffineTransform inverted(const AffineTransform& t) {
   const double det = t.a * t.d - t.b * t.c;
@@ -21,20 +25,7 @@ AffineTransform inverted(const AffineTransform& t) {
   return inverse;
 }
 
-// std::floor without a library call, for values well inside the int range.
-int floorToInt(double value) {
-  const int truncated = static_cast<int>(value);
-  return truncated - (value < truncated);
-}
-
-// Rounding noise of sines and cosines must not widen a box by a pixel.
-double snapped(double value) {
-  const double nearest = std::round(value);
-  return std::abs(value - nearest) < 1e-6 ? nearest : value;
-}
-
-// The pixels covering the moved extent, at most kInfiniteExtent.
-Extent boundingBox(const AffineTransform& t, const Extent& e) {
+Extent movedExtent(const AffineTransform& t, const Extent& e) {
   const double xs[] = {static_cast<double>(e.x), static_cast<double>(e.x) + e.width};
   const double ys[] = {static_cast<double>(e.y), static_cast<double>(e.y) + e.height};
   double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
@@ -54,12 +45,18 @@ Extent boundingBox(const AffineTransform& t, const Extent& e) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+// Output is made in square tiles so that the input read for each stays close
+// to the tile's own size whatever the angle (about twice the tile at 45°).
+constexpr int kTileSize = 64;
+
 class AffineSource final : public ImageSource {
  public:
   AffineSource(std::shared_ptr<const ImageSource> input, const AffineTransform& transform)
       : input_(std::move(input)), forward_(transform), inverse_(inverted(transform)) {}
 
-  Extent extent() const override { return boundingBox(forward_, input_->extent()); }
+  Extent extent() const override { return movedExtent(forward_, input_->extent()); }
 
   void renderArea(const Extent& area, const RowTarget& target) const override {
     std::vector<std::uint8_t> band;
@@ -76,7 +73,7 @@ class AffineSource final : public ImageSource {
   // Each output pixel takes the input pixel under its centre; transparent
   // black where that falls outside the input.
   void renderTile(const Extent& tile, const RowTarget& target, std::vector<std::uint8_t>& band) const {
-    const Extent needed = boundingBox(inverse_, tile).intersected(input_->extent());
+    const Extent needed = movedExtent(inverse_, tile).intersected(input_->extent());
     const std::size_t bandStride = static_cast<std::size_t>(needed.width) * 4;
     if (!needed.isEmpty()) {
       band.resize(bandStride * static_cast<std::size_t>(needed.height));

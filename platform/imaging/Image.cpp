@@ -56,6 +56,7 @@ AffineTransform AffineTransform::rotation(double radians) {
 
 Image Image::affineTransformed(const AffineTransform& transform) const {
   if (isNull() || transform.a * transform.d - transform.b * transform.c == 0) return {};
+  if (auto direct = source_->affineTransformed(transform)) return Image(std::move(direct));
   return Image(makeAffineSource(source_, transform));
 }
 

@@ -55,6 +55,14 @@ class ImageSource {
     (void)y;
     return nullptr;
   }
+  // This source moved by `transform` (an invertible one), for sources that
+  // can work out the moved pixels themselves more cheaply than by sampling
+  // (generated patterns); none for the rest, which Image::affineTransformed
+  // then samples. Either way the pixels are the same.
+  virtual std::shared_ptr<const ImageSource> affineTransformed(const AffineTransform& transform) const {
+    (void)transform;
+    return nullptr;
+  }
 };
 
 // An immutable recipe for a picture. Making an image costs nothing: pixels are

@@ -199,5 +199,37 @@ TEST(AffineTransform, TurnedStripesRunDiagonallyAndStayInfinite) {
   EXPECT_LT(white, 40 * 30);
 }
 
+
+// Stripes work out their own moved pixels; they must be those of sampling a
+// rendered piece of the pattern, at any angle, scale or shear, blended or not.
+// (Where a pixel centre lands exactly on the edge between two pattern pixels,
+// rounding may pick either; these transforms have no such ties in the area.)
+TEST(AffineTransform, MovedStripesAreThePatternSampledUnderEachPixel) {
+  struct Case {
+    const char* what;
+    StripesParameters stripes;
+    AffineTransform transform;
+  };
+  const Case cases[] = {
+      {"eighth turn", {.centerX = 10}, AffineTransform::rotation(std::numbers::pi / 4)},
+      {"a third of a turn, blended", {.centerX = -3, .sharpness = 0.6, .width = 7.5},
+       AffineTransform::rotation(2 * std::numbers::pi / 3)},
+      {"shear and scale, moved", {.width = 5}, AffineTransform{1.37, 0.23, 0.41, 0.79, 3.3, -7.6}},
+  };
+  // The pattern rendered over a piece of plane larger than any source point
+  // of the area below, as an image at the same place.
+  const Extent piece{-200, -200, 400, 400};
+  const Extent area{-37, -29, 75, 61};
+  for (const Case& c : cases) {
+    const Image pattern = stripes(c.stripes);
+    auto buffer = PixelBuffer::create(piece.width, piece.height);
+    pattern.source().renderArea(piece, RowTarget{buffer->row(0), buffer->bytesPerRow()});
+    const Image rendered = Image::fromPixelBuffer(buffer).translated(piece.x, piece.y);
+    EXPECT_TRUE(Pixels(pattern.affineTransformed(c.transform), area) ==
+                Pixels(rendered.affineTransformed(c.transform), area))
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tempello::imaging
