@@ -3,6 +3,7 @@
 #include "app/shell/CameraApp.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
+#include "platform/motion/MotionSourceFactory.h"
 
 #include <QApplication>
 #include <QSize>
@@ -15,7 +16,8 @@
 namespace tempello::cli {
 
 const char* const kAppUsage =
-    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--open NAME] [--window WxH]\n"
+    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--open NAME] [--aids LIST]\n"
+    "                [--window WxH]\n"
     "\n"
     "Opens the camera screen.\n"
     "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
@@ -24,6 +26,8 @@ const char* const kAppUsage =
     "                    live preview runs, then end\n"
     "  --open NAME       open a part of the camera screen at start: timelapse (the setup panel),\n"
     "                    or iso, ss, ev, mf, wb (that manual control's wheel)\n"
+    "  --aids LIST       switch viewfinder aids on at start, comma-separated: histogram,\n"
+    "                    peaking, stripes, level, grid\n"
     "  --window WxH      the window's size in points, each side 320 to 2560 (default 393x852)\n";
 
 namespace {
@@ -39,6 +43,7 @@ struct AppArguments {
   CameraChoice camera;
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::string> open;
+  std::vector<std::string> aids;
   QSize window = CameraAppOptions{}.window;
 };
 
@@ -59,6 +64,12 @@ std::optional<QSize> parseWindowSize(std::string_view text) {
   return QSize(*width, *height);
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
   const std::map<std::string, FlagSetter<AppArguments>> setters{
       {"--camera", [](AppArguments& app, const std::string& value) { return setCameraFlag(app.camera, value); }},
@@ -72,11 +83,25 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
        [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
          const auto& names = openableScreens();
          if (std::find(names.begin(), names.end(), value) == names.end()) {
-           std::string list;
-           for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
-           return "--open takes one of " + list + ", not '" + value + "'";
+           return "--open takes one of " + joined(names) + ", not '" + value + "'";
          }
          app.open = value;
+         return std::nullopt;
+       }},
+      {"--aids",
+       [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
+         const auto& known = viewfinderAids();
+         app.aids.clear();
+         std::size_t start = 0;
+         while (start <= value.size()) {
+           const std::size_t comma = std::min(value.find(',', start), value.size());
+           const std::string aid = value.substr(start, comma - start);
+           if (std::find(known.begin(), known.end(), aid) == known.end()) {
+             return "--aids takes a comma-separated list of " + joined(known) + ", not '" + value + "'";
+           }
+           if (std::find(app.aids.begin(), app.aids.end(), aid) == app.aids.end()) app.aids.push_back(aid);
+           start = comma + 1;
+         }
          return std::nullopt;
        }},
       {"--window",
@@ -114,7 +139,13 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
     return 2;
   }
   const auto camera = std::move(std::get<0>(opened));
-  return runCameraApp({.camera = camera->devices(), .screenshot = app.screenshot, .open = app.open, .window = app.window});
+  // The simulated sensor turns with the device, like a phone's camera.
+  const std::unique_ptr<motion::MotionSource> motion = motion::makeMotionSource();
+  camera->setDeviceOrientation(motion->orientation());
+  QObject::connect(motion.get(), &motion::MotionSource::orientationChanged,
+                   [&camera](DeviceOrientation orientation) { camera->setDeviceOrientation(orientation); });
+  return runCameraApp({.camera = camera->devices(),
+                       .motion = motion.get(), .screenshot = app.screenshot, .open = app.open, .aids = app.aids, .window = app.window});
 }
 
 }  // namespace tempello::cli

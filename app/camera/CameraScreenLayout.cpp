@@ -20,6 +20,7 @@ constexpr double kRecapViewMaxWidth = 300;
 constexpr double kRecapViewSideRoom = 80;  // leaves room for the open editor's growth
 constexpr double kRecapViewGrowth = 50;    // in height, while the editor is open
 constexpr double kPanelGap = 20;
+constexpr QSizeF kHistogramSize{276, 60};
 
 QRectF centredOn(QPointF centre, QSizeF size) {
   return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
@@ -70,6 +71,9 @@ CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFo
   const double recapWidth = std::min(kRecapViewMaxWidth, width - kRecapViewSideRoom);
   const double recapTop = std::max(geometry.topBar.bottom(), readoutTop - kPanelGap - kRecapViewHeight);
   geometry.recapView = QRectF((width - recapWidth) / 2, recapTop, recapWidth, kRecapViewHeight);
+  geometry.histogramView = QRectF((width - kHistogramSize.width()) / 2,
+                                  geometry.captureView.bottom() - kHistogramSize.height(), kHistogramSize.width(),
+                                  kHistogramSize.height());
 
   // After a change to cine 4K, and whenever the bottom bar has no room to spare,
   // the toggles sit over the preview above the open setup panel, or at the

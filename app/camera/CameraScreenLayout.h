@@ -29,6 +29,8 @@ struct CameraScreenGeometry {
   // the plan's capture and output times, both above the raised wheel.
   QRectF recapView;
   QRectF captureView;
+  // The histogram, in the readout's place (the two take turns).
+  QRectF histogramView;
   double shortSide = 0;      // screenShortSide of the screen
   bool smallScreen = false;  // isSmallScreen of the screen
 };

@@ -44,7 +44,7 @@ void HVMetalView::updateDrawableSize() {
   drawableSize_ = width << 32 | height;
 }
 
-void HVMetalView::draw(const imaging::Image& image) {
+void HVMetalView::draw(const imaging::Image& image, const Decoration& decoration) {
   const imaging::RenderContext* context = ciContext_;
   const std::uint64_t size = drawableSize_;
   const int width = static_cast<int>(size >> 32);
@@ -52,7 +52,8 @@ void HVMetalView::draw(const imaging::Image& image) {
   if (image.isNull() || context == nullptr || width <= 0 || height <= 0) return;
   imaging::PixelBufferPtr drawable = drawables_.take(width, height);
   if (!drawable) return;
-  context->render(imaging::aspectFitted(image, width, height), *drawable);
+  const imaging::Image fitted = imaging::aspectFitted(image, width, height);
+  context->render(decoration ? decoration(fitted) : fitted, *drawable);
   const QSizeF pictureSize(image.extent().width, image.extent().height);
   // Dropped if the view is gone by the time the main thread gets to it.
   QMetaObject::invokeMethod(

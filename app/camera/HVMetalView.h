@@ -32,7 +32,7 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
 
   // Frame queue. Without an image, a context or a size nothing is drawn and
   // the previous picture stays.
-  void draw(const imaging::Image& image) override;
+  void draw(const imaging::Image& image, const Decoration& decoration) override;
 
   // Main thread: the grid over the view's current bounds, or none.
   void drawGrid();

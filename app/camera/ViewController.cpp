@@ -1,12 +1,15 @@
 #include "app/camera/ViewController.h"
 
 #include "app/camera/HVDelayView.h"
+#include "app/camera/HVFinderView.h"
 #include "app/camera/HVFocusView.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/LatestVideoThumbnail.h"
+#include "app/camera/Tiltmeter.h"
 #include "app/controls/CaptureView.h"
 #include "app/controls/Colors.h"
 #include "app/controls/HVBottomBar.h"
+#include "app/controls/HVHistogramView.h"
 #include "app/controls/HVIndicatorView.h"
 #include "app/controls/HVMenuBar.h"
 #include "app/controls/HVStackView.h"
@@ -15,10 +18,12 @@
 #include "app/model/Palette.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/base/Log.h"
+#include "platform/system/SelectionFeedback.h"
 
-#include <QGraphicsScene>
-#include <QPropertyAnimation>
 #include <QCloseEvent>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
 #include <QResizeEvent>
 
 namespace tempello {
@@ -51,6 +56,7 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
                                 .defaults = services_.defaults,
                                 .documents = services_.documents,
                                 .kernelLibrary = services_.kernelLibrary,
+                                .filterLibrary = services_.filterLibrary,
                                 .captureSpeed = {},
                                 .quality = {}},
           *this, *this) {
@@ -75,9 +81,12 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   metalView_->setupMetalView(&engine_.renderContext());
   engine_.setPreview(metalView_);
   engine_.setReadoutsHandler([this](Readouts readouts) { postReadouts(std::move(readouts)); });
+  connect(&services_.motion, &motion::MotionSource::orientationChanged, this, &ViewController::deviceDidRotate);
+  if (services_.motion.orientation() != DeviceOrientation::unknown) deviceDidRotate(services_.motion.orientation());
   engine_.start();
   wireControls();
   wireManualControls();
+  wireAids();
   // The screen stays on for as long as the camera screen runs.
   services_.idle.setIdleTimerDisabled(true);
 }
@@ -106,21 +115,29 @@ void ViewController::buildViews() {
   recapView_->setCaptureView(captureView_);
   recapView_->setTimeLapseButton(bottomBar_->timeLapseButton());
   focusView_ = new HVFocusView;
+  histogramView_ = new HVHistogramView;
+  finderView_ = new HVFinderView(system::SelectionFeedback::shared(), metalView_);
+  tiltmeter_ = std::make_unique<Tiltmeter>(services_.motion, *finderView_);
   // The preview lies under everything; the wheel hides behind the menu bar
   // until it is raised; the countdown lies over everything.
   const std::pair<QGraphicsItem*, qreal> layers[] = {
       {metalView_, 0}, {focusView_, 0.5}, {wheel_, 0.5},     {topBar_, 1},       {menuBar_, 1},
-      {bottomBar_, 1}, {stackView_, 1},   {captureView_, 1}, {recapView_, 1.5}, {delayView_, 2},
+      {bottomBar_, 1}, {stackView_, 1},   {captureView_, 1}, {histogramView_, 1}, {recapView_, 1.5}, {delayView_, 2},
   };
   for (const auto& [item, z] : layers) {
     scene()->addItem(item);
     item->setZValue(z);
   }
+  recapTurn_ = std::make_unique<DeviceTurn>(recapView_);
+  captureTurn_ = std::make_unique<DeviceTurn>(captureView_);
+  histogramTurn_ = std::make_unique<DeviceTurn>(histogramView_);
+  delayTurn_ = std::make_unique<DeviceTurn>(delayView_);
 }
 
 void ViewController::wireControls() {
   connect(topBar_->timerView(), &TapTarget::tapped, this, &ViewController::didTapTimer);
   connect(topBar_->gridView(), &TapTarget::tapped, this, &ViewController::didTapGrid);
+  connect(topBar_->tiltView(), &TapTarget::tapped, this, &ViewController::didTapTiltmeter);
   connect(bottomBar_->shutterButton(), &TapTarget::tapped, this, &ViewController::didTapShutterTest);
   connect(bottomBar_->switchCameraButtton(), &TapTarget::tapped, this, &ViewController::didTapSwitchCamera);
   connect(bottomBar_->timeLapseButton(), &TapTarget::tapped, this, &ViewController::didTapDashboardButton);
@@ -152,6 +169,8 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   stackView_->setSmallScreen(geometry.smallScreen);
   topBar_->setGeometry(geometry.topBar);
   metalView_->setGeometry(geometry.preview);
+  finderView_->setPos((geometry.preview.width() - finderView_->size().width()) / 2,
+                      (geometry.preview.height() - finderView_->size().height()) / 2);
   menuBar_->setGeometry(geometry.menuBar);
   bottomBar_->setGeometry(geometry.bottomBar);
   stackView_->setGeometry(geometry.stackView);
@@ -161,6 +180,8 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   }
   recapView_->setRestingGeometry(geometry.recapView);
   captureView_->setRestingGeometry(geometry.captureView, geometry.captureView.width());
+  histogramView_->setGeometry(geometry.histogramView);
+  turnWithDevice(false);
   if (isGridVisible_) metalView_->drawGrid();
 }
 
@@ -221,6 +242,9 @@ void ViewController::finishAnimations() {
   wheel_->finishAnimations();
   recapView_->finishAnimations();
   captureView_->finishAnimations();
+  for (DeviceTurn* turn : {recapTurn_.get(), captureTurn_.get(), histogramTurn_.get(), delayTurn_.get()}) {
+    turn->finish();
+  }
 }
 
 void ViewController::didTapTimer() {
@@ -237,6 +261,16 @@ void ViewController::didTapGrid() {
   } else {
     metalView_->removeGrid();
   }
+}
+
+void ViewController::didTapTiltmeter() {
+  tiltmeter_->setOn(!tiltmeter_->isOn());
+  topBar_->tiltView()->setIcon(QStringLiteral("tiltmeter"), tiltmeter_->isOn());
+}
+
+void ViewController::keyPressEvent(QKeyEvent* event) {
+  if (services_.motion.handleKey(event->key(), event->modifiers())) return;
+  QGraphicsView::keyPressEvent(event);
 }
 
 void ViewController::didTapSwitchCamera() {

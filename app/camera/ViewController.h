@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/camera/CameraScreenLayout.h"
+#include "app/camera/DeviceTurn.h"
 #include "app/camera/engine/CaptureEngine.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/imaging/RenderContext.h"
+#include "platform/motion/MotionSource.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/system/IdleInhibitor.h"
 #include "platform/system/ScreenBrightness.h"
@@ -26,7 +28,10 @@ class CaptureView;
 class HVBottomBar;
 class HVCameraSettingView;
 class HVDelayView;
+class HVFinderView;
 class HVFocusView;
+class Tiltmeter;
+class HVHistogramView;
 class HVIndicatorView;
 class HVMenuBar;
 class RecapView;
@@ -42,8 +47,10 @@ struct CameraServices {
   UserDefaults& defaults;
   system::ScreenBrightness& brightness;
   system::IdleInhibitor& idle;
+  motion::MotionSource& motion;  // the device's orientation and tilt
   std::filesystem::path documents;  // where movies are written before they are stored
   std::filesystem::path kernelLibrary = compute::bundledResource("HVLib", "so");
+  std::filesystem::path filterLibrary = compute::bundledResource("default", "so");
 };
 
 // The camera screen: the live preview framed by the top bar, the menu bar of
@@ -62,6 +69,7 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void didTapShutterTest();
   void didTapTimer();
   void didTapGrid();
+  void didTapTiltmeter();
   void didTapSwitchCamera();
   void didTapResolutionButton();
   void didTapDashboardButton();
@@ -75,6 +83,13 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   // coordinates); back to automatic exposure, focus and white balance.
   void handleSingleTap(QPointF point);
   void handleDoubleTap();
+  // The viewfinder aids' toggles.
+  void didTapFocusPeaking();
+  void didTapZebra();
+  void didTapHisto();
+  // The device turned: the next movie's orientation, and the icons, the
+  // histogram and the panels turn with it while the screen stays portrait.
+  void deviceDidRotate(DeviceOrientation orientation);
 
   // The setup panel's plan, which the shutter records.
   const CapturePlan& capturePlan() const;
@@ -90,6 +105,10 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   RecapView* recapView() const { return recapView_; }
   CaptureView* captureView() const { return captureView_; }
   HVFocusView* focusView() const { return focusView_; }
+  HVHistogramView* histogramView() const { return histogramView_; }
+  HVFinderView* finderView() const { return finderView_; }
+  const Tiltmeter& tiltmeter() const { return *tiltmeter_; }
+  DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
   CameraSettingsSelected cameraSettingsSelected() const { return cameraSettingsSelected_; }
   bool isWheelRaised() const { return isWheelRaised_; }
   // Plays the screen's own animations (wheel, focus square, panel) to their
@@ -109,6 +128,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void resizeEvent(QResizeEvent* event) override;
   // Closing during a capture stops it and closes once its movie is stored.
   void closeEvent(QCloseEvent* event) override;
+  // Keys the screen does not use turn a simulated device.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // RecordingStatusDelegate
@@ -134,6 +155,11 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   // newest when the main thread is behind.
   void postReadouts(Readouts readouts);
   void updateReadouts();
+  // Viewfinder aids.
+  void wireAids();
+  void postHistogram(const analysis::HistoData& data);
+  void updateHistogram();
+  void turnWithDevice(bool animated);
   void layOut(const CameraScreenGeometry& geometry);
   void animateLayout(const CameraScreenGeometry& target, std::function<void()> completion);
   QSizeF screenSize() const;
@@ -145,6 +171,9 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   std::atomic<bool> shouldUpdateUI_ = true;
   std::mutex readoutsMutex_;
   std::optional<Readouts> pendingReadouts_;  // guarded by readoutsMutex_
+  std::mutex histogramMutex_;
+  std::optional<analysis::HistoData> pendingHistogram_;  // guarded by histogramMutex_
+  DeviceOrientation deviceOrientation_ = DeviceOrientation::portrait;
   bool isGridVisible_ = false;
   std::optional<double> brightnessBeforeCapture_;
   bool closeWhenStored_ = false;
@@ -160,6 +189,13 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   RecapView* recapView_ = nullptr;
   CaptureView* captureView_ = nullptr;
   HVFocusView* focusView_ = nullptr;
+  HVHistogramView* histogramView_ = nullptr;
+  HVFinderView* finderView_ = nullptr;  // a child of the preview
+  std::unique_ptr<Tiltmeter> tiltmeter_;
+  std::unique_ptr<DeviceTurn> recapTurn_;
+  std::unique_ptr<DeviceTurn> captureTurn_;
+  std::unique_ptr<DeviceTurn> histogramTurn_;
+  std::unique_ptr<DeviceTurn> delayTurn_;
   QParallelAnimationGroup* layoutAnimation_ = nullptr;
   QPointer<QAbstractAnimation> wheelAnimation_;
   QPointer<QAbstractAnimation> focusAnimation_;

@@ -34,7 +34,7 @@ void ViewController::wireAids() {
   connect(stackView_->fpButton(), &TapTarget::tapped, this, &ViewController::didTapFocusPeaking);
   connect(stackView_->zsButton(), &TapTarget::tapped, this, &ViewController::didTapZebra);
   connect(stackView_->histoButton(), &TapTarget::tapped, this, &ViewController::didTapHisto);
-  engine_.aids().setHistogramHandler([this](const HistoData& data) { postHistogram(data); });
+  engine_.aids().setHistogramHandler([this](const analysis::HistoData& data) { postHistogram(data); });
 }
 
 void ViewController::didTapFocusPeaking() {
@@ -67,7 +67,7 @@ void ViewController::didTapHisto() {
   captureView_->setVisible(!toggle->isSelected());
 }
 
-void ViewController::postHistogram(const HistoData& data) {
+void ViewController::postHistogram(const analysis::HistoData& data) {
   bool post = false;
   {
     const std::lock_guard lock(histogramMutex_);
@@ -78,7 +78,7 @@ void ViewController::postHistogram(const HistoData& data) {
 }
 
 void ViewController::updateHistogram() {
-  std::optional<HistoData> data;
+  std::optional<analysis::HistoData> data;
   {
     const std::lock_guard lock(histogramMutex_);
     data = std::exchange(pendingHistogram_, std::nullopt);

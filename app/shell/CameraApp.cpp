@@ -35,10 +35,25 @@ const std::vector<std::pair<std::string, Opening>>& openings() {
   return all;
 }
 
-void open(ViewController& camera, const std::string& name) {
-  for (const auto& [openable, opening] : openings()) {
-    if (openable == name) (camera.*opening)();
+const std::vector<std::pair<std::string, Opening>>& aidSwitches() {
+  static const std::vector<std::pair<std::string, Opening>> all{
+      {"histogram", &ViewController::didTapHisto},    {"peaking", &ViewController::didTapFocusPeaking},
+      {"stripes", &ViewController::didTapZebra},      {"level", &ViewController::didTapTiltmeter},
+      {"grid", &ViewController::didTapGrid},
+  };
+  return all;
+}
+
+void run(ViewController& camera, const std::vector<std::pair<std::string, Opening>>& actions, const std::string& name) {
+  for (const auto& [known, action] : actions) {
+    if (known == name) (camera.*action)();
   }
+}
+
+std::vector<std::string> namesOf(const std::vector<std::pair<std::string, Opening>>& actions) {
+  std::vector<std::string> names;
+  for (const auto& action : actions) names.push_back(action.first);
+  return names;
 }
 
 int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
@@ -63,11 +78,12 @@ int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
 }  // namespace
 
 const std::vector<std::string>& openableScreens() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
-    for (const auto& opening : openings()) all.push_back(opening.first);
-    return all;
-  }();
+  static const std::vector<std::string> names = namesOf(openings());
+  return names;
+}
+
+const std::vector<std::string>& viewfinderAids() {
+  static const std::vector<std::string> names = namesOf(aidSwitches());
   return names;
 }
 
@@ -87,15 +103,15 @@ int runCameraApp(const CameraAppOptions& options) {
       .defaults = UserDefaults::standard(),
       .brightness = system::ScreenBrightness::shared(),
       .idle = system::IdleInhibitor::shared(),
+      .motion = *options.motion,
       .documents = paths::documents(),
   });
   camera.resize(options.window);
   camera.show();
-  if (options.open) {
-    // The manual controls act on the camera's device, there once the session started.
-    camera.session().waitUntilConfigured();
-    open(camera, *options.open);
-  }
+  // The manual controls act on the camera's device, there once the session started.
+  if (options.open || !options.aids.empty()) camera.session().waitUntilConfigured();
+  for (const std::string& aid : options.aids) run(camera, aidSwitches(), aid);
+  if (options.open) run(camera, openings(), *options.open);
   if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
   return QApplication::exec();
 }

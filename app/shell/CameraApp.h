@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/capture/CaptureDevice.h"
+#include "platform/motion/MotionSource.h"
 
 #include <QSize>
 
@@ -13,12 +14,15 @@ namespace tempello {
 
 struct CameraAppOptions {
   std::vector<capture::CaptureDevice*> camera;  // must outlive the run
+  motion::MotionSource* motion = nullptr;        // must outlive the run
   // Offscreen: write a picture of the camera screen once it shows the live
   // preview, then end.
   std::optional<std::filesystem::path> screenshot;
   // One of openableScreens(): what the camera screen opens at once (for a
   // picture of it); none: the camera screen as it starts.
   std::optional<std::string> open;
+  // Names from viewfinderAids(), switched on at start.
+  std::vector<std::string> aids;
   // The window's size in points at start; the camera screen lays itself out for
   // whatever size the window has.
   QSize window{393, 852};
@@ -27,6 +31,9 @@ struct CameraAppOptions {
 // What `open` can name: "timelapse" opens the setup panel; "iso", "ss", "ev",
 // "mf" and "wb" raise that manual control's wheel.
 const std::vector<std::string>& openableScreens();
+
+// The aids `aids` can name: "histogram", "peaking", "stripes", "level", "grid".
+const std::vector<std::string>& viewfinderAids();
 
 // Runs the application with the camera screen as its window; returns the exit
 // status. Needs a QApplication.

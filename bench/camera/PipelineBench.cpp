@@ -1,10 +1,12 @@
 // Measures the camera screen's frame pipeline with the simulated camera:
-//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel]
+//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel|aids]
 //       frames the camera delivered, the pipeline drew and the preview showed,
 //       against the camera's declared rate, with the cost of each stage, while
 //       a time-lapse records at half-second intervals (or only the viewfinder
 //       runs, or the viewfinder runs while the ISO wheel turns: a new ISO set
-//       through the manual controls on the main thread at every frame)
+//       through the manual controls on the main thread at every frame, or the
+//       viewfinder runs with every aid on: focus peaking, highlight stripes and
+//       the histogram)
 //   camera_pipeline_bench first-frame [runs]
 //       from building the camera screen to its first preview picture
 // See README.md for the figures measured on the development machine.
@@ -15,6 +17,7 @@
 #include "app/recording/TimeLapseManager.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/SimulatedCamera.h"
+#include "platform/motion/ScriptedMotion.h"
 #include "platform/system/IdleInhibitor.h"
 #include "platform/system/ScreenBrightness.h"
 
@@ -36,7 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What runs beside the viewfinder.
-enum class Load { recording, viewfinder, wheel };
+enum class Load { recording, viewfinder, wheel, aids };
 
 // Durations of one stage, in milliseconds.
 class StageTimes {
@@ -65,9 +68,9 @@ class StageTimes {
 class TimedPreview final : public PreviewSink {
  public:
   TimedPreview(HVMetalView& view, StageTimes& times) : view_(view), times_(times) {}
-  void draw(const imaging::Image& image) override {
+  void draw(const imaging::Image& image, const Decoration& decoration) override {
     const auto start = Clock::now();
-    view_.draw(image);
+    view_.draw(image, decoration);
     times_.add(Clock::now() - start);
   }
 
@@ -151,7 +154,16 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
   StageTimes pipelineTimes, previewTimes, wheelTimes;
   IsoWheelTurn wheel(wide);
   TimedPreview preview(*view, previewTimes);
-  FramePipeline pipeline(longExposure, [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
+  ViewfinderAids aids;
+  if (load == Load::aids) {
+    if (!aids.setFocusPeakingShowing(true) || !aids.setHighlightShowing(true)) return 1;
+    aids.setShowingHisto(true);
+    // The histogram is counted inside the pipeline stage, the overlays inside
+    // the preview render; the screen's view would take the counts here.
+    aids.setHistogramHandler([](const analysis::HistoData&) {});
+  }
+  FramePipeline pipeline(longExposure, aids,
+                         [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
   pipeline.setPreview(&preview);
 
   dispatch::DispatchQueue videoQueue("videoQueue", dispatch::QoS::userInteractive);
@@ -170,7 +182,8 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
   output.connection()->setPortrait(true);
   session.commitConfiguration();
 
-  const char* const loads[] = {"recording every 0.5 s", "viewfinder only", "viewfinder, ISO wheel turned every frame"};
+  const char* const loads[] = {"recording every 0.5 s", "viewfinder only", "viewfinder, ISO wheel turned every frame",
+                               "viewfinder with focus peaking, stripes and the histogram"};
   std::printf("camera %dx%d at %.0f fps for %.0f s, preview 1179x1572, %s\n", size.width, size.height, fps, seconds,
               loads[static_cast<int>(load)]);
   session.startRunning();
@@ -220,6 +233,7 @@ int firstFrame(int runs) {
   auto library = photos::PhotoLibrary::open({root / "Videos", root / "index", root / "thumbs", root / "auth"});
   system::ScreenBrightness brightness(root / "none", system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
   system::IdleInhibitor idle(system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
+  motion::ScriptedMotion motion;
   std::vector<double> millis;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer clock;
@@ -227,7 +241,7 @@ int firstFrame(int runs) {
     auto camera = simulatedCamera(10);
     ViewController screen(CameraServices{.camera = camera->devices(), .library = *library,
                                          .defaults = UserDefaults::standard(), .brightness = brightness,
-                                         .idle = idle, .documents = root});
+                                         .idle = idle, .motion = motion, .documents = root});
     screen.resize(393, 852);
     screen.show();
     while (screen.preview()->picturesShown() == 0) QApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -258,10 +272,11 @@ int main(int argc, char** argv) {
     return tempello::bench::rate(size, fps, seconds,
                                  load == "viewfinder" ? Load::viewfinder
                                  : load == "wheel"    ? Load::wheel
+                                 : load == "aids"     ? Load::aids
                                                       : Load::recording);
   }
   if (mode == "first-frame") return tempello::bench::firstFrame(argc > 2 ? std::atoi(argv[2]) : 5);
-  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel]\n"
+  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel|aids]\n"
                        "       camera_pipeline_bench first-frame [runs]\n");
   return 2;
 }

@@ -35,6 +35,14 @@ class MotionSource : public QObject {
   std::optional<Gravity> latest() const { return latest_; }
   DeviceOrientation orientation() const { return orientation_; }
 
+  // A key the window did not use; a simulated device turns with some of them.
+  // True when the key moved the device.
+  virtual bool handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    (void)key;
+    (void)modifiers;
+    return false;
+  }
+
  signals:
   void orientationChanged(DeviceOrientation orientation);
 

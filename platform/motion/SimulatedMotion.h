@@ -23,7 +23,7 @@ class SimulatedMotion final : public MotionSource {
 
   void start() override;
   // True when the key turned the device.
-  bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+  bool handleKey(int key, Qt::KeyboardModifiers modifiers) override;
 
   // The gravity of the device as it is held now, started or not.
   Gravity gravity() const;

@@ -30,6 +30,7 @@ struct CaptureEngineServices {
   UserDefaults& defaults;
   std::filesystem::path documents;  // where movies are written before they are stored
   std::filesystem::path kernelLibrary = compute::bundledResource("HVLib", "so");
+  std::filesystem::path filterLibrary = compute::bundledResource("default", "so");
   // The motion-blur speed (0 to 3), asked for every stacked frame; none: the
   // saved preference.
   std::function<int()> captureSpeed;
@@ -78,6 +79,8 @@ class CaptureEngine : private RecordingStatusDelegate {
   TimeLapseRecorder& recorder() { return recorder_; }
   const TimeLapseRecorder& recorder() const { return recorder_; }
   ShutterControl& shutter() { return shutter_; }
+  // The viewfinder's overlays and histogram.
+  ViewfinderAids& aids() { return aids_; }
   // The camera's manual values, on the device in use (main thread).
   ManualControls& manualControls() { return manualControls_; }
   const ShutterControl& shutter() const { return shutter_; }
@@ -102,6 +105,7 @@ class CaptureEngine : private RecordingStatusDelegate {
   LongExposureStep longExposure_;
   TimeLapseRecorder recorder_;
   ShutterControl shutter_;
+  ViewfinderAids aids_;
   FramePipeline pipeline_;
   ManualControls manualControls_;
   std::function<void(Readouts)> readoutsHandler_;

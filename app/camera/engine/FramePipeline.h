@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/camera/engine/ViewfinderAids.h"
 #include "app/recording/LongExposureStep.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelBuffer.h"
@@ -14,20 +15,21 @@ namespace tempello {
 class PreviewSink {
  public:
   virtual ~PreviewSink() = default;
-  // Frame queue: draw this image now.
-  virtual void draw(const imaging::Image& image) = 0;
+  // Frame queue: draw this image now, with the decoration over it.
+  virtual void draw(const imaging::Image& image, const Decoration& decoration) = 0;
 };
 
 // Every camera frame passes through here, on the frame queue: while a
-// long-exposure window is open it goes into the stack and the stack is shown;
-// otherwise the frame itself is shown. The recorder always gets the
-// undecorated frame or the stack, never what only the preview shows.
+// long-exposure window is open it goes into the stack and the bare stack is
+// shown; otherwise the frame itself is shown with the viewfinder's aids. The
+// recorder always gets the undecorated frame or the stack, never what only the
+// preview shows.
 class FramePipeline {
  public:
   using RecorderImage = std::function<void(imaging::Image)>;
 
   // `recorderImage` receives the image the recorder should take next.
-  FramePipeline(LongExposureStep& longExposure, RecorderImage recorderImage);
+  FramePipeline(LongExposureStep& longExposure, const ViewfinderAids& aids, RecorderImage recorderImage);
 
   // Before the first frame; none shows nothing.
   void setPreview(PreviewSink* preview) { preview_ = preview; }
@@ -42,6 +44,7 @@ class FramePipeline {
 
  private:
   LongExposureStep& longExposure_;
+  const ViewfinderAids& aids_;
   RecorderImage recorderImage_;
   PreviewSink* preview_ = nullptr;
   imaging::Image currentCIImage_;

@@ -26,7 +26,7 @@ bool ViewfinderAids::setHighlightShowing(bool on) {
 }
 
 Decoration ViewfinderAids::aidsFor(const imaging::PixelBuffer& frame) const {
-  if (isShowingHisto_ && histogramHandler_) histogramHandler_(computeHistogram(frame));
+  if (isShowingHisto_ && histogramHandler_) histogramHandler_(analysis::computeHistogram(frame));
   const bool peaking = isFocusPeakingShowing_;
   const bool stripes = isHighlightShowing_;
   if (!peaking && !stripes) return {};

@@ -22,7 +22,7 @@ using Decoration = std::function<imaging::Image(const imaging::Image& fitted)>;
 // the recorder never sees what they add.
 class ViewfinderAids {
  public:
-  using HistogramHandler = std::function<void(const HistoData&)>;
+  using HistogramHandler = std::function<void(const analysis::HistoData&)>;
 
   explicit ViewfinderAids(std::filesystem::path filterLibrary = compute::bundledResource("default", "so"));
 
@@ -43,7 +43,7 @@ class ViewfinderAids {
   Decoration aidsFor(const imaging::PixelBuffer& frame) const;
 
  private:
-  HVFilterManager filters_;
+  analysis::HVFilterManager filters_;
   std::atomic<bool> isFocusPeakingShowing_ = false;
   std::atomic<bool> isHighlightShowing_ = false;
   std::atomic<bool> isShowingHisto_ = false;

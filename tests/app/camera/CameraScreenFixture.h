@@ -2,6 +2,7 @@
 
 #include "app/camera/ViewController.h"
 #include "platform/capture/SimulatedCamera.h"
+#include "platform/motion/ScriptedMotion.h"
 
 #include <QDBusConnection>
 #include <QTemporaryDir>
@@ -15,7 +16,11 @@ namespace tempello::testing {
 // screen without backlight or desktop services, shown in a 393 × 852 window.
 class CameraScreenFixture : public ::testing::Test {
  protected:
-  CameraScreenFixture() {
+  CameraScreenFixture() { open(TEMPELLO_BIN_DIR "/default.so"); }
+
+  // The camera screen anew, with the viewfinder overlays' kernels from `filterLibrary`.
+  void open(const std::filesystem::path& filterLibrary) {
+    screen.reset();
     const std::filesystem::path root = folder.path().toStdString();
     library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
                                           root / "authorization"});
@@ -28,8 +33,10 @@ class CameraScreenFixture : public ::testing::Test {
         .defaults = UserDefaults::standard(),
         .brightness = brightness,
         .idle = idle,
+        .motion = motion,
         .documents = root,
         .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
+        .filterLibrary = filterLibrary,
     });
     screen->resize(393, 852);
     screen->show();
@@ -39,6 +46,7 @@ class CameraScreenFixture : public ::testing::Test {
   QTemporaryDir folder;
   std::unique_ptr<photos::PhotoLibrary> library;
   std::unique_ptr<capture::SimulatedCamera> camera;
+  motion::ScriptedMotion motion;
   system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
                                       system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
   system::IdleInhibitor idle{system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};

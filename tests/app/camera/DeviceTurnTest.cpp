@@ -1,6 +1,7 @@
 #include "app/camera/DeviceTurn.h"
 
 #include <QGraphicsRectItem>
+#include <QPen>
 #include <gtest/gtest.h>
 
 namespace tempello {
@@ -51,6 +52,7 @@ TEST(DeviceTurn, PanelsStandAlongTheSidesOfThePreviewCentredVertically) {
 
     // The transform on a real item puts it there, turned: 60 wide, 300 tall.
     QGraphicsRectItem item(0, 0, panel.width(), panel.height());
+    item.setPen(QPen(Qt::NoPen));
     item.setPos(panel.topLeft());
     item.setTransform(turnedTransform(panel.size(), *placement));
     const QRectF turned = item.sceneBoundingRect();

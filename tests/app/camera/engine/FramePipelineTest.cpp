@@ -8,10 +8,15 @@ namespace {
 
 constexpr const char* kKernels = TEMPELLO_BIN_DIR "/HVLib.so";
 
+// Keeps what it was asked to draw: the picture and, decorated, what would show.
 class RecordingPreview final : public PreviewSink {
  public:
-  void draw(const imaging::Image& image) override { drawn.push_back(image); }
+  void draw(const imaging::Image& image, const Decoration& decoration) override {
+    drawn.push_back(image);
+    shown.push_back(decoration ? decoration(image) : image);
+  }
   std::vector<imaging::Image> drawn;
+  std::vector<imaging::Image> shown;
 };
 
 // A dark 8 × 8 frame with one white pixel.
@@ -36,7 +41,8 @@ class FramePipelineTest : public ::testing::Test {
   LongExposureStep longExposure{stacking, [] { return 0; }};
   std::vector<imaging::Image> toRecorder;
   RecordingPreview preview;
-  FramePipeline pipeline{longExposure, [this](imaging::Image image) { toRecorder.push_back(std::move(image)); }};
+  ViewfinderAids aids{TEMPELLO_BIN_DIR "/default.so"};
+  FramePipeline pipeline{longExposure, aids, [this](imaging::Image image) { toRecorder.push_back(std::move(image)); }};
 };
 
 TEST_F(FramePipelineTest, OutsideAWindowEachFrameGoesPlainToTheRecorderAndThePreview) {
@@ -71,6 +77,45 @@ TEST_F(FramePipelineTest, InsideAWindowFramesAreStackedAndTheStackIsRecordedAndS
   EXPECT_EQ(brightness(toRecorder[2], 1, 1), 10);
   EXPECT_EQ(brightness(toRecorder[2], 4, 4), 255);
   EXPECT_EQ(longExposure.state().slowIncrement, 0);
+}
+
+// A 16 × 16 frame: dark on the left, white on the right, a sharp edge between.
+imaging::PixelBufferPtr halfWhiteFrame() {
+  auto frame = imaging::PixelBuffer::create(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) std::fill_n(frame->row(y) + 4 * x, 4, std::uint8_t{x < 8 ? 20 : 255});
+  }
+  return frame;
+}
+
+std::vector<std::uint8_t> pixelsOf(const imaging::Image& image) {
+  auto pixels = imaging::PixelBuffer::create(image.extent().width, image.extent().height);
+  imaging::RenderContext().render(image, *pixels);
+  return {pixels->data(), pixels->data() + pixels->bytesPerRow() * pixels->height()};
+}
+
+TEST_F(FramePipelineTest, TheAidsDecorateOnlyThePreviewAndTheHistogramCountsThePlainFrame) {
+  std::vector<analysis::HistoData> histograms;
+  aids.setHistogramHandler([&](const analysis::HistoData& data) { histograms.push_back(data); });
+  ASSERT_TRUE(aids.setFocusPeakingShowing(true));
+  ASSERT_TRUE(aids.setHighlightShowing(true));
+  aids.setShowingHisto(true);
+  const auto frame = halfWhiteFrame();
+  pipeline.captureOutput(frame);
+
+  ASSERT_EQ(toRecorder.size(), 1u);
+  const std::vector<std::uint8_t> plain = pixelsOf(imaging::Image::fromPixelBuffer(frame));
+  EXPECT_EQ(pixelsOf(toRecorder[0]), plain) << "the recorder takes the plain frame";
+  EXPECT_NE(pixelsOf(preview.shown[0]), plain) << "the preview shows the overlays";
+  ASSERT_EQ(histograms.size(), 1u);
+  EXPECT_EQ(histograms[0].green[20], 128u);
+  EXPECT_EQ(histograms[0].green[255], 128u);
+
+  // While a window stacks, no aid runs: the bare stack shows, the histogram stays.
+  longExposure.setSlowShutterActive(true);
+  pipeline.captureOutput(frame);
+  EXPECT_EQ(pixelsOf(preview.shown[1]), pixelsOf(preview.drawn[1]));
+  EXPECT_EQ(histograms.size(), 1u);
 }
 
 }  // namespace
