@@ -52,8 +52,15 @@ void HVMetalView::draw(const imaging::Image& image, const Decoration& decoration
   if (image.isNull() || context == nullptr || width <= 0 || height <= 0) return;
   imaging::PixelBufferPtr drawable = drawables_.take(width, height);
   if (!drawable) return;
-  const imaging::Image fitted = imaging::aspectFitted(image, width, height);
-  context->render(decoration ? decoration(fitted) : fitted, *drawable);
+  imaging::Image fitted = imaging::aspectFitted(image, width, height);
+  if (decoration) {
+    // The overlays read the picture several times over: scale it once.
+    imaging::PixelBufferPtr plain = plainPictures_.take(width, height);
+    if (!plain) return;
+    context->render(fitted, *plain);
+    fitted = decoration(imaging::Image::fromPixelBuffer(plain).cropped(fitted.extent()));
+  }
+  context->render(fitted, *drawable);
   const QSizeF pictureSize(image.extent().width, image.extent().height);
   // Dropped if the view is gone by the time the main thread gets to it.
   QMetaObject::invokeMethod(

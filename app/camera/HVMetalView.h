@@ -70,6 +70,8 @@ class HVMetalView : public QGraphicsWidget, public PreviewSink {
   // One picture on show, one on its way to the main thread and one being
   // drawn; when the main thread is behind, frames are skipped. Frame queue only.
   imaging::PixelBufferPool drawables_{3};
+  // The picture scaled to the view, under the overlays; frame queue only.
+  imaging::PixelBufferPool plainPictures_{1};
   imaging::PixelBufferPtr shown_;                   // main thread only
   std::int64_t picturesShown_ = 0;
   QSizeF pictureSize_;                               // main thread only
