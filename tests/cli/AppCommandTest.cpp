@@ -61,6 +61,12 @@ TEST_F(AppCommandTest, OpenNamesAPartOfTheCameraScreenOrIsRefused) {
   EXPECT_NE(refused.err.find("--open takes one of timelapse, iso, ss, ev, mf, wb"), std::string::npos) << refused.err;
   EXPECT_FALSE(QFile::exists(home.filePath("never.png")));
 
+  const Result badAid = run({"--aids", "histogram,sparkles", "--screenshot", home.filePath("never.png")});
+  EXPECT_EQ(badAid.exitCode, 2);
+  EXPECT_NE(badAid.err.find("--aids takes a comma-separated list of histogram, peaking, stripes, level, grid"),
+            std::string::npos)
+      << badAid.err;
+
   const QString file = home.filePath("iso.png");
   const Result result = run({"--open", "iso", "--screenshot", file});
   ASSERT_EQ(result.exitCode, 0) << result.err;

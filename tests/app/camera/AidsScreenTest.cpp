@@ -1,6 +1,9 @@
 // The viewfinder aids on the camera screen: the overlay toggles, the histogram
 // in the readout's place, and the screen turning with the device.
 #include "app/camera/HVDelayView.h"
+#include "app/camera/HVFinderView.h"
+#include "app/camera/Tiltmeter.h"
+#include "app/controls/Colors.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
 #include "app/controls/CaptureView.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace tempello {
@@ -108,6 +112,33 @@ TEST_F(AidsScreenTest, IconsHistogramAndPanelsTurnWithTheDeviceAndComeBack) {
   EXPECT_TRUE(runEventsUntil([&] { return screen->topBar()->timerView()->iconRotation() == 0; }));
   EXPECT_EQ(screen->histogramView()->sceneBoundingRect(), screen->geometry().histogramView);
   EXPECT_EQ(screen->recapView()->sceneBoundingRect(), screen->geometry().recapView);
+}
+
+TEST_F(AidsScreenTest, TheLevelFollowsTheDevicesTiltAndTheDeviceTurnsTheScreen) {
+  screen->didTapTiltmeter();
+  EXPECT_TRUE(screen->tiltmeter().isOn());
+  EXPECT_TRUE(screen->finderView()->isVisible());
+  EXPECT_TRUE(screen->topBar()->tiltView()->isOn());
+  // Centred on the preview.
+  EXPECT_EQ(screen->finderView()->sceneBoundingRect().center(), screen->preview()->geometry().center());
+
+  // Held upright: level, in the accent colour.
+  motion.setGravity({0, -1, 0});
+  ASSERT_TRUE(runEventsUntil([&] { return screen->finderView()->feedbackCount() > 0; }));
+  EXPECT_EQ(screen->finderView()->movingShapeLayer()->pen().color(), toQColor(HVRawColors::accent));
+  // Tilted by 10 degrees: white, and the line turned with the device.
+  motion.setGravity({std::sin(0.1745), -std::cos(0.1745), 0});
+  ASSERT_TRUE(runEventsUntil([&] { return screen->finderView()->feedbackCount() == 0; }));
+  EXPECT_EQ(screen->finderView()->movingShapeLayer()->pen().color(), QColor(Qt::white));
+
+  screen->didTapTiltmeter();
+  EXPECT_FALSE(screen->tiltmeter().isOn());
+  EXPECT_FALSE(screen->finderView()->isVisible());
+  EXPECT_FALSE(motion.isActive());
+
+  // The device's own turn reaches the screen.
+  motion.setOrientation(DeviceOrientation::landscapeRight);
+  EXPECT_EQ(screen->deviceOrientation(), DeviceOrientation::landscapeRight);
 }
 
 }  // namespace
