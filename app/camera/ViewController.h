@@ -26,6 +26,7 @@ namespace tempello {
 
 class CaptureView;
 class HVBottomBar;
+class HVButton;
 class HVCameraSettingView;
 class HVDelayView;
 class HVFinderView;
@@ -157,6 +158,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void updateReadouts();
   // Viewfinder aids.
   void wireAids();
+  // Switches an overlay and its toggle; a toggle whose overlay cannot run is disabled.
+  void toggleOverlay(HVButton* toggle, bool (ViewfinderAids::*show)(bool));
   void postHistogram(const analysis::HistoData& data);
   void updateHistogram();
   void turnWithDevice(bool animated);

@@ -38,23 +38,19 @@ void ViewController::wireAids() {
 }
 
 void ViewController::didTapFocusPeaking() {
-  system::SelectionFeedback::shared().selectionChanged();
-  HVButton* toggle = stackView_->fpButton();
-  if (!engine_.aids().setFocusPeakingShowing(!toggle->isSelected())) {
-    disableToggle(toggle);
-    return;
-  }
-  toggle->setSelected(engine_.aids().isFocusPeakingShowing());
+  toggleOverlay(stackView_->fpButton(), &ViewfinderAids::setFocusPeakingShowing);
 }
 
-void ViewController::didTapZebra() {
+void ViewController::didTapZebra() { toggleOverlay(stackView_->zsButton(), &ViewfinderAids::setHighlightShowing); }
+
+void ViewController::toggleOverlay(HVButton* toggle, bool (ViewfinderAids::*show)(bool)) {
   system::SelectionFeedback::shared().selectionChanged();
-  HVButton* toggle = stackView_->zsButton();
-  if (!engine_.aids().setHighlightShowing(!toggle->isSelected())) {
+  const bool on = !toggle->isSelected();
+  if (!(engine_.aids().*show)(on)) {
     disableToggle(toggle);
     return;
   }
-  toggle->setSelected(engine_.aids().isHighlightShowing());
+  toggle->setSelected(on);
 }
 
 void ViewController::didTapHisto() {
