@@ -97,6 +97,11 @@ class Recording {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+    // Reports the helper wrote before it died but that were not read yet, on a
+    // busy machine: those frames were appended too (though not, as far as
+    // anyone can tell, long before the kill).
+    while (read()) {
+    }
   }
 
   // Frames appended at least `bound` before the kill.
