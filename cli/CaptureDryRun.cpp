@@ -3,7 +3,6 @@
 #include "app/recording/TimeLapseRecorder.h"
 #include "cli/CapturePreflight.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace tempello::cli {
@@ -47,8 +46,6 @@ std::string dryRunText(const CaptureOptions& options, const capture::CaptureForm
   const bool customExposure = stepFor(manual, CameraSettingsSelected::iso) != nullptr ||
                               stepFor(manual, CameraSettingsSelected::shutterSpeed) != nullptr;
   const std::string kept = customExposure ? "kept as the automatic exposure left it" : "auto";
-  char size[64];
-  std::snprintf(size, sizeof size, "about %.0f MB", static_cast<double>(estimatedMovieBytes(options)) / 1e6);
 
   std::ostringstream text;
   text << "Capture plan (dry run: nothing is recorded)\n"
@@ -69,7 +66,7 @@ std::string dryRunText(const CaptureOptions& options, const capture::CaptureForm
        << "  white balance  " << manualText(manual, CameraSettingsSelected::whiteBalance, "auto") << "\n"
        << "CAPTURE  " << formatDuration(captureDurationSeconds(plan)) << "\n"
        << "OUTPUT   " << formatDuration(outputDurationSeconds(plan)) << "\n"
-       << "Movie    " << size << " (" << plan.nframes << " frames at quality "
+       << "Movie    about " << megabytes(estimatedMovieBytes(options)) << " (" << plan.nframes << " frames at quality "
        << media::qualityName(captureQuality(options)) << ")\n";
   return text.str();
 }

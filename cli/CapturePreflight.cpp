@@ -13,13 +13,13 @@
 
 namespace tempello::cli {
 
-namespace {
-
 std::string megabytes(std::uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
   return text;
 }
+
+namespace {
 
 // Creating and removing a file tells more than any permission bit: a full
 // disk, a read-only file system, a file where the folder should be.

@@ -20,6 +20,9 @@ media::EncoderQuality captureQuality(const CaptureOptions& options);
 // of a frame at that level.
 std::uint64_t estimatedMovieBytes(const CaptureOptions& options);
 
+// "123 MB".
+std::string megabytes(std::uint64_t bytes);
+
 // The disk space a capture needs at most: its movie's frames at the quality
 // they are encoded at, twice over, since the finished movie is rewritten
 // beside itself before the first copy goes, and the journal of the frames

@@ -112,6 +112,13 @@ std::optional<std::string> setWhiteBalance(ManualValues& values, const std::stri
       "a colour temperature from " + number(kLowestKelvin) + " to " + number(kHighestKelvin) + " (kelvin)");
 }
 
+// The values of a wheel's steps 0 … highest.
+std::vector<float> wheelValues(int highest, float (*valueAt)(int step)) {
+  std::vector<float> wheel;
+  for (int step = 0; step <= highest; ++step) wheel.push_back(valueAt(step));
+  return wheel;
+}
+
 // Finds the wheel's entry nearest `asked`: its step, and a note when it is not `asked` itself.
 template <typename Number>
 int nearestStep(const std::vector<Number>& wheel, double asked, const std::string& flag, const std::string& askedText,
@@ -186,15 +193,13 @@ std::variant<ManualStepPlan, std::string> planManualSteps(const ManualValues& va
     const double high = std::min<double>(device.maxExposureTargetBias(), biasForStep(highest));
     auto ev = [](double value) { return formatted("%+.1f", value); };
     if (bias < low - 1e-6 || bias > high + 1e-6) return outOfRange("--ev", ev(low), ev(high) + " EV", number(bias));
-    std::vector<float> wheel;
-    for (int step = 0; step <= highest; ++step) wheel.push_back(biasForStep(step));
+    const std::vector<float> wheel = wheelValues(highest, biasForStep);
     const int step = nearestStep(wheel, bias, "--ev", number(bias), "exposure-bias (0.2 EV steps)", ev, plan.notes);
     plan.steps.push_back({CameraSettingsSelected::exposureBias, step, ev(wheel[static_cast<std::size_t>(step)]) + " EV"});
   }
 
   if (values.lensPosition) {
-    std::vector<float> wheel;
-    for (int step = 0; step <= kFocusHighestStep; ++step) wheel.push_back(lensPositionForStep(step));
+    const std::vector<float> wheel = wheelValues(kFocusHighestStep, lensPositionForStep);
     auto lens = [](double value) { return formatted("%.2f", value); };
     const int step = nearestStep(wheel, *values.lensPosition, "--focus", number(*values.lensPosition),
                                  "focus (0.02 steps)", lens, plan.notes);
@@ -202,8 +207,7 @@ std::variant<ManualStepPlan, std::string> planManualSteps(const ManualValues& va
   }
 
   if (values.kelvin) {
-    std::vector<float> wheel;
-    for (int step = 0; step <= kWhiteBalanceHighestStep; ++step) wheel.push_back(temperatureForStep(step));
+    const std::vector<float> wheel = wheelValues(kWhiteBalanceHighestStep, temperatureForStep);
     auto kelvin = [](double value) { return formatted("%.0fK", value); };
     const int step = nearestStep(wheel, *values.kelvin, "--wb", number(*values.kelvin), "white-balance (100 K steps)",
                                  kelvin, plan.notes);

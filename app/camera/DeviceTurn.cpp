@@ -1,5 +1,7 @@
 #include "app/camera/DeviceTurn.h"
 
+#include "app/controls/Interpolation.h"
+
 #include <QGraphicsItem>
 
 namespace tempello {
@@ -62,7 +64,7 @@ DeviceTurn::DeviceTurn(QGraphicsItem* item) : item_(item) {
   animation_.setEasingCurve(QEasingCurve::InOutQuad);
   QObject::connect(&animation_, &QVariantAnimation::valueChanged, [this](const QVariant& value) {
     const qreal t = value.toReal();
-    show({from_.degrees + (to_.degrees - from_.degrees) * t, from_.move + (to_.move - from_.move) * t});
+    show({mix(from_.degrees, to_.degrees, t), QPointF(mix(from_.move.x(), to_.move.x(), t), mix(from_.move.y(), to_.move.y(), t))});
   });
 }
 

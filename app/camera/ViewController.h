@@ -2,6 +2,7 @@
 
 #include "app/camera/CameraScreenLayout.h"
 #include "app/camera/DeviceTurn.h"
+#include "app/camera/LatestValue.h"
 #include "app/camera/engine/CaptureEngine.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -172,10 +172,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   CameraSettingsSelected cameraSettingsSelected_ = CameraSettingsSelected::none;
   bool isWheelRaised_ = false;
   std::atomic<bool> shouldUpdateUI_ = true;
-  std::mutex readoutsMutex_;
-  std::optional<Readouts> pendingReadouts_;  // guarded by readoutsMutex_
-  std::mutex histogramMutex_;
-  std::optional<analysis::HistoData> pendingHistogram_;  // guarded by histogramMutex_
+  LatestValue<Readouts> pendingReadouts_;
+  LatestValue<analysis::HistoData> pendingHistogram_;
   DeviceOrientation deviceOrientation_ = DeviceOrientation::portrait;
   bool isGridVisible_ = false;
   std::optional<double> brightnessBeforeCapture_;

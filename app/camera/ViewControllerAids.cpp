@@ -64,22 +64,13 @@ void ViewController::didTapHisto() {
 }
 
 void ViewController::postHistogram(const analysis::HistoData& data) {
-  bool post = false;
-  {
-    const std::lock_guard lock(histogramMutex_);
-    post = !pendingHistogram_.has_value();
-    pendingHistogram_ = data;
+  if (pendingHistogram_.put(data)) {
+    QMetaObject::invokeMethod(this, &ViewController::updateHistogram, Qt::QueuedConnection);
   }
-  if (post) QMetaObject::invokeMethod(this, &ViewController::updateHistogram, Qt::QueuedConnection);
 }
 
 void ViewController::updateHistogram() {
-  std::optional<analysis::HistoData> data;
-  {
-    const std::lock_guard lock(histogramMutex_);
-    data = std::exchange(pendingHistogram_, std::nullopt);
-  }
-  if (data) histogramView_->setHistoData(*data);
+  if (const std::optional<analysis::HistoData> data = pendingHistogram_.take()) histogramView_->setHistoData(*data);
 }
 
 void ViewController::deviceDidRotate(DeviceOrientation orientation) {

@@ -139,21 +139,13 @@ void ViewController::handleDoubleTap() {
 }
 
 void ViewController::postReadouts(Readouts readouts) {
-  bool post = false;
-  {
-    const std::lock_guard lock(readoutsMutex_);
-    post = !pendingReadouts_.has_value();
-    pendingReadouts_ = std::move(readouts);
+  if (pendingReadouts_.put(std::move(readouts))) {
+    QMetaObject::invokeMethod(this, &ViewController::updateReadouts, Qt::QueuedConnection);
   }
-  if (post) QMetaObject::invokeMethod(this, &ViewController::updateReadouts, Qt::QueuedConnection);
 }
 
 void ViewController::updateReadouts() {
-  std::optional<Readouts> readouts;
-  {
-    const std::lock_guard lock(readoutsMutex_);
-    readouts = std::exchange(pendingReadouts_, std::nullopt);
-  }
+  const std::optional<Readouts> readouts = pendingReadouts_.take();
   if (!readouts || !shouldUpdateUI_) return;
   menuBar_->isoView()->setValueText(text(readouts->iso));
   menuBar_->fcView()->setValueText(text(readouts->focus));
