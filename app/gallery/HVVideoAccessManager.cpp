@@ -58,18 +58,19 @@ HVVideoAccessManager::HVVideoAccessManager(photos::PhotoLibrary& library) : libr
 HVVideoAccessManager::~HVVideoAccessManager() = default;
 
 void HVVideoAccessManager::fetchVideos(std::function<void()> onFirstVideo, std::function<void()> onAllVideos) {
+  {
+    Lock lock(semaphore_);
+    fetching_ = true;
+  }
   dispatch::asyncGlobal(dispatch::QoS::utility, [this, onFirstVideo = std::move(onFirstVideo),
                                                  onAllVideos = std::move(onAllVideos)]() mutable {
     const photos::FetchResult result = library_.fetchVideos();
-    if (!result.ok()) {
-      logLine("cannot read the video library: " + result.error().toStdString());
-      return;
-    }
     {
       Lock lock(semaphore_);
       fetchResults_ = result;
       fetching_ = result.count() > 0;
     }
+    if (!result.ok()) logLine("cannot read the video library: " + result.error().toStdString());
     auto fetch = std::make_shared<Fetch>();
     fetch->assets = result.objects();
     fetch->onFirstVideo = std::move(onFirstVideo);
@@ -186,7 +187,7 @@ void HVVideoAccessManager::insertNewVideos(std::vector<photos::Asset> inserted, 
         totalUrlsArray_.insert(totalUrlsArray_.begin() + static_cast<std::ptrdiff_t>(at), video);
         const bool laterPagesRemain = indexToStartLoadingNewAssets_ <= kEndOfListMark;
         if (at < urlsShown_.size() || (at == urlsShown_.size() && !laterPagesRemain && !fetching_)) {
-          if (static_cast<std::int64_t>(urlsShown_.size()) == currentNofAssets_ && laterPagesRemain) {
+          if (static_cast<std::int64_t>(urlsShown_.size()) >= currentNofAssets_ && laterPagesRemain) {
             urlsShown_.pop_back();
           }
           urlsShown_.insert(urlsShown_.begin() + static_cast<std::ptrdiff_t>(at), video);
