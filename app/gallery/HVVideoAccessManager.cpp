@@ -71,6 +71,10 @@ void HVVideoAccessManager::fetchVideos(std::function<void()> onFirstVideo, std::
       fetching_ = result.count() > 0;
     }
     if (!result.ok()) logLine("cannot read the video library: " + result.error().toStdString());
+    if (result.count() == 0) {
+      if (onAllVideos) onAllVideos();
+      return;
+    }
     auto fetch = std::make_shared<Fetch>();
     fetch->assets = result.objects();
     fetch->onFirstVideo = std::move(onFirstVideo);
@@ -121,7 +125,7 @@ void HVVideoAccessManager::takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, 
       fetch->toldFirst = true;
       if (fetch->onFirstVideo) fetch->onFirstVideo();
     }
-    if (i == last && fetch->onAllVideos && totalCount() > 0) fetch->onAllVideos();
+    if (i == last && fetch->onAllVideos) fetch->onAllVideos();
   }
 }
 

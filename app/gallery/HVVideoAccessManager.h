@@ -69,8 +69,8 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
 
   // Fetches every video newest first and resolves its file, on worker threads.
   // `onFirstVideo` runs once the newest is in the list, `onAllVideos` once the
-  // last one is; neither runs for an empty library. Both run on worker threads,
-  // outside the lock.
+  // list is complete: after the last one, and also when the library is empty
+  // or cannot be read. Both run on worker threads, outside the lock.
   void fetchVideos(std::function<void()> onFirstVideo, std::function<void()> onAllVideos);
   // The file that plays the asset, or none; the handler runs on any thread.
   void resolveURL(const photos::Asset& asset, std::function<void(std::optional<std::filesystem::path>)> handler);

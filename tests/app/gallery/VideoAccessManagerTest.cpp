@@ -125,9 +125,9 @@ TEST_F(VideoListTest, TheFirstPageAndTheCallbacksFollowTheLibrarySize) {
     int firstVideoCalls;
     int allVideosCalls;
   };
-  // Every library that has videos reports the newest and that all are in,
-  // also one of exactly one page or one page and one video.
-  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {30, 30, 1, 1}, {50, 50, 1, 1}, {51, 51, 1, 1}, {200, 51, 1, 1}};
+  // Every library reports that all its videos are in, also an empty one and
+  // one of exactly one page or one page and one video.
+  const Case cases[] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {30, 30, 1, 1}, {50, 50, 1, 1}, {51, 51, 1, 1}, {200, 51, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     firstVideoCalls = 0;
