@@ -6,6 +6,7 @@
 #include "app/gallery/VideoGridModel.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tempello::gallery {
 
