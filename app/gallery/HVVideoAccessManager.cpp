@@ -101,6 +101,7 @@ void HVVideoAccessManager::takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, 
     fetch->waiting.erase(next);
     ++fetch->nextPosition;
     bool appended = false;
+    bool firstPageFilled = false;
     {
       Lock lock(semaphore_);
       const photos::Asset& asset = fetch->assets[i];
@@ -114,6 +115,7 @@ void HVVideoAccessManager::takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, 
       if (urlsShown_.empty() &&
           (static_cast<std::int64_t>(totalUrlsArray_.size()) > currentNofAssets_ || i == last)) {
         urlsShown_ = totalUrlsArray_;
+        firstPageFilled = true;
       }
       if (i == last) {
         fetching_ = false;
@@ -121,6 +123,12 @@ void HVVideoAccessManager::takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, 
       }
     }
     if (!file) logLine("smth went wrong with the retrieval of the url, not a big deal");
+    // A grid already on screen shows the first page as soon as it is there.
+    if (firstPageFilled) {
+      dispatch::asyncMain([this] {
+        if (GalleryScreen* grid = galleryVC.get()) grid->reloadData();
+      });
+    }
     if (appended && !fetch->toldFirst) {
       fetch->toldFirst = true;
       if (fetch->onFirstVideo) fetch->onFirstVideo();
@@ -188,12 +196,12 @@ void HVVideoAccessManager::insertNewVideos(std::vector<photos::Asset> inserted, 
         const int newRank = rank(video);
         std::size_t at = 0;
         while (at < totalUrlsArray_.size() && rank(totalUrlsArray_[at]) < newRank) ++at;
+        // A shown part that is the whole list (a short library, or one paged
+        // to its end) takes every new video; a full first page keeps its length.
+        const bool shownWhole = urlsShown_.size() == totalUrlsArray_.size() && !fetching_;
         totalUrlsArray_.insert(totalUrlsArray_.begin() + static_cast<std::ptrdiff_t>(at), video);
-        const bool laterPagesRemain = indexToStartLoadingNewAssets_ <= kEndOfListMark;
-        if (at < urlsShown_.size() || (at == urlsShown_.size() && !laterPagesRemain && !fetching_)) {
-          if (static_cast<std::int64_t>(urlsShown_.size()) >= currentNofAssets_ && laterPagesRemain) {
-            urlsShown_.pop_back();
-          }
+        if (at < urlsShown_.size() || (at == urlsShown_.size() && shownWhole)) {
+          if (!shownWhole && static_cast<std::int64_t>(urlsShown_.size()) >= currentNofAssets_) urlsShown_.pop_back();
           urlsShown_.insert(urlsShown_.begin() + static_cast<std::ptrdiff_t>(at), video);
           currentNofAssets_ = static_cast<std::int64_t>(urlsShown_.size());
         }

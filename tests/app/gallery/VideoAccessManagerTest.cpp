@@ -261,6 +261,14 @@ TEST_F(VideoListTest, ANewVideoComesFirstAndTheScreenInFrontIsTold) {
   expectShownLeadsTotal();
 }
 
+TEST_F(VideoListTest, TheFirstVideoOfAnEmptyLibraryIsShown) {
+  fetch(0);
+  manager->mainViewController.set(&camera);
+  library->insert({0});
+  ASSERT_TRUE(runEventsUntil([&] { return camera.refreshes == 1; }));
+  EXPECT_EQ(idsOf(manager->urlsShown()), videos(0, 1));
+}
+
 TEST_F(VideoListTest, AVideoRemovedWhileTheListIsFetchedNeverJoinsIt) {
   library = std::make_unique<ScriptedLibrary>(10);
   manager = std::make_unique<HVVideoAccessManager>(*library);
