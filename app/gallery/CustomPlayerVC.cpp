@@ -218,7 +218,9 @@ void CustomPlayerVC::play() {
 void CustomPlayerVC::pause() {
   controlBar_->showPlaying(false);
   isPlaying_ = false;
-  if (player_ != nullptr) player_->pause();
+  // A player at the end has stopped there already; pausing it would take it
+  // back to the start.
+  if (player_ != nullptr && player_->mediaStatus() != QMediaPlayer::EndOfMedia) player_->pause();
 }
 
 void CustomPlayerVC::togglePlayback(std::optional<bool> pauseOnly) {
