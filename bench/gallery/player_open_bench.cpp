@@ -1,5 +1,6 @@
-// The player page's time from preparePlayer to the first video frame its
-// picture receives, for one movie, beside the ffmpeg command line decoding
+// The player page's time from preparePlayer, with play asked for at once, to
+// the first video frame its picture receives, for one movie (a paused page
+// gets no frame from Qt 6.4's GStreamer backend before it plays), beside the ffmpeg command line decoding
 // that movie's first frame (process start and probing included).
 //
 //   player_open_bench MOVIE [runs]
@@ -13,6 +14,7 @@
 #include <QGraphicsVideoItem>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
@@ -95,15 +97,17 @@ int main(int argc, char** argv) {
                        });
       clock.start();
       page->preparePlayer();
+      page->togglePlayback();
       if (!runUntil([&] { return framed && page->duration().has_value(); })) {
-        std::fprintf(stderr, "no frame: %s\n", qPrintable(page->unplayableMessage()));
+        std::fprintf(stderr, "no frame (%s) or no duration (%s): %s\n", framed ? "framed" : "none",
+                     page->duration() ? "known" : "none", qPrintable(page->unplayableMessage()));
         return 1;
       }
       ready.push_back(clock.nsecsElapsed() / 1e6);
       delete page;
     }
-    printFigures("player page: preparePlayer to first frame", firstFrame);
-    printFigures("player page: preparePlayer to frame and ready", ready);
+    printFigures("player page: preparePlayer+play to 1st frame", firstFrame);
+    printFigures("player page: to first frame and duration", ready);
 
     std::vector<double> ffmpeg;
     for (int run = 0; run < runs; ++run) {
