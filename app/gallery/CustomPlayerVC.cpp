@@ -8,13 +8,17 @@
 #include "app/gallery/PlayerTopBar.h"
 #include "app/gallery/SliderFavouriteBar.h"
 #include "platform/base/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/system/SelectionFeedback.h"
 
 #include <QAudioOutput>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsVideoItem>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QGraphicsView>
 #include <QMediaPlayer>
 #include <QMessageBox>
@@ -98,6 +102,7 @@ CustomPlayerVC::CustomPlayerVC(HVVideoAccessManager& manager, std::int64_t curre
       pagerVC_(pagerVC),
       url_(std::move(url)),
       playerView_(new QGraphicsVideoItem(this)),
+      poster_(new QGraphicsPixmapItem(this)),
       controlBar_(new SliderFavouriteBar([this](std::optional<bool> pauseOnly) { togglePlayback(pauseOnly); }, this)),
       gestureViewSlider_(new SliderDragArea([this](PanState state, qreal dx) { sliderPan(state, dx); }, this)),
       messageView_(new QGraphicsTextItem(this)) {
@@ -108,8 +113,16 @@ CustomPlayerVC::CustomPlayerVC(HVVideoAccessManager& manager, std::int64_t curre
   messageView_->setFont(systemFont(17, QFont::Normal));
   messageView_->setVisible(false);
 
+  // Until the player shows a frame (a paused player shows none), the page
+  // shows the video's first frame as the library decodes it.
+  poster_->setTransformationMode(Qt::SmoothTransformation);
+  connect(playerView_->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    if (frame.isValid()) poster_->setVisible(false);
+  });
+
   const std::optional<UrlAssetVideo> entry = manager_.totalAt(currentIndex_);
   if (entry) {
+    requestPoster(entry->asset);
     localIdentifier_ = entry->asset.localIdentifier;
     controlBar_->setRightTime(durationText(entry->asset.duration));
     controlBar_->showFavourite(entry->asset.isFavorite);
@@ -132,10 +145,28 @@ void CustomPlayerVC::resizeEvent(QGraphicsSceneResizeEvent* event) {
   layOut();
 }
 
+void CustomPlayerVC::requestPoster(const photos::Asset& asset) {
+  const QPointer<CustomPlayerVC> self(this);
+  manager_.library().requestThumbnail(asset, QSize(kPosterEdge, kPosterEdge), photos::ContentMode::aspectFit,
+                                      [self](QImage image) {
+                                        dispatch::asyncMain([self, image = std::move(image)] {
+                                          if (!self || image.isNull()) return;
+                                          self->poster_->setPixmap(QPixmap::fromImage(image));
+                                          self->layOut();
+                                        });
+                                      });
+}
+
 void CustomPlayerVC::layOut() {
   const QSizeF page = size();
   playerView_->setPos(0, 0);
   playerView_->setSize(page);
+  if (const QSizeF picture = poster_->pixmap().size(); !picture.isEmpty()) {
+    // Fitted and centred, as the player fits the video.
+    const qreal scale = std::min(page.width() / picture.width(), page.height() / picture.height());
+    poster_->setTransform(QTransform::fromScale(scale, scale));
+    poster_->setPos((page.width() - picture.width() * scale) / 2, (page.height() - picture.height() * scale) / 2);
+  }
   const qreal barWidth = std::min(page.width(), page.height()) / 1.2;
   controlBar_->layOut(barWidth);
   controlBar_->setPos((page.width() - barWidth) / 2, page.height() - kBarBottomInset - SliderFavouriteBar::kHeight);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAudioOutput;
+class QGraphicsPixmapItem;
 class QGraphicsTextItem;
 class QGraphicsVideoItem;
 class QMediaPlayer;
@@ -44,6 +45,8 @@ class CustomPlayerVC : public QGraphicsWidget {
 
   static constexpr int kTickMs = 10;
   static constexpr int kFadeMs = 200;
+  // Edge of the box the poster picture is decoded into, in pixels.
+  static constexpr int kPosterEdge = 1024;
 
   // `pagerVC` may be null (a page on its own); its top bar fades with the controls.
   CustomPlayerVC(HVVideoAccessManager& manager, std::int64_t currentIndex, PageViewController* pagerVC,
@@ -98,6 +101,8 @@ class CustomPlayerVC : public QGraphicsWidget {
   SliderFavouriteBar* controlBar() const { return controlBar_; }
   QGraphicsWidget* gestureViewSlider() const { return gestureViewSlider_; }
   QGraphicsVideoItem* playerView() const { return playerView_; }
+  // The first frame shown until the player shows one.
+  QGraphicsPixmapItem* poster() const { return poster_; }
   QMediaPlayer* player() const { return player_; }
   // Why the video cannot be played, as the page shows it; empty while it can.
   QString unplayableMessage() const;
@@ -106,6 +111,7 @@ class CustomPlayerVC : public QGraphicsWidget {
   void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
  private:
+  void requestPoster(const photos::Asset& asset);
   void layOut();
   void play();
   void pause();
@@ -133,6 +139,7 @@ class CustomPlayerVC : public QGraphicsWidget {
   QAudioOutput* audioOutput_ = nullptr;
   QTimer timeObserver_;
   QGraphicsVideoItem* playerView_;
+  QGraphicsPixmapItem* poster_;
   SliderFavouriteBar* controlBar_;
   QGraphicsWidget* gestureViewSlider_;
   QGraphicsTextItem* messageView_;

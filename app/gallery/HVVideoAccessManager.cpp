@@ -57,6 +57,12 @@ HVVideoAccessManager::HVVideoAccessManager(photos::PhotoLibrary& library) : libr
 
 HVVideoAccessManager::~HVVideoAccessManager() = default;
 
+void HVVideoAccessManager::onMainWhileAlive(std::function<void()> work) {
+  dispatch::asyncMain([alive = std::weak_ptr<void>(lifetime_), work = std::move(work)] {
+    if (!alive.expired()) work();
+  });
+}
+
 void HVVideoAccessManager::fetchVideos(std::function<void()> onFirstVideo, std::function<void()> onAllVideos) {
   {
     Lock lock(semaphore_);
@@ -125,7 +131,7 @@ void HVVideoAccessManager::takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, 
     if (!file) logLine("smth went wrong with the retrieval of the url, not a big deal");
     // A grid already on screen shows the first page as soon as it is there.
     if (firstPageFilled) {
-      dispatch::asyncMain([this] {
+      onMainWhileAlive([this] {
         if (GalleryScreen* grid = galleryVC.get()) grid->reloadData();
       });
     }
@@ -157,11 +163,11 @@ void HVVideoAccessManager::photoLibraryDidChange(const photos::Change& change) {
   // Removals first, then insertions, then favourites, each brought to the main
   // thread in the order of the notices.
   if (!details->removedObjects.empty()) {
-    dispatch::asyncMain([this, removed = details->removedObjects] { removeVideos(removed); });
+    onMainWhileAlive([this, removed = details->removedObjects] { removeVideos(removed); });
   }
   if (!details->insertedObjects.empty()) insertNewVideos(details->insertedObjects, details->fetchResultAfterChanges);
   if (!details->changedObjects.empty()) {
-    dispatch::asyncMain([this, changed = details->changedObjects] { updateAssets(changed); });
+    onMainWhileAlive([this, changed = details->changedObjects] { updateAssets(changed); });
   }
 }
 
@@ -180,7 +186,7 @@ void HVVideoAccessManager::insertNewVideos(std::vector<photos::Asset> inserted, 
     }
   }
   if (resolved.empty()) return;
-  dispatch::asyncMain([this, resolved = std::move(resolved), after = std::move(after)] {
+  onMainWhileAlive([this, resolved = std::move(resolved), after = std::move(after)] {
     {
       Lock lock(semaphore_);
       // Each new video goes where the library's order puts it: before the
@@ -396,7 +402,7 @@ void HVVideoAccessManager::toggleFavourite(std::int64_t position,
     if (!success) logLine("changing the favourite failed: " + error.toStdString());
     // Whatever the result, the entry takes the library's state.
     std::optional<photos::Asset> now = library_.fetchAsset(id);
-    dispatch::asyncMain([this, now, completion] {
+    onMainWhileAlive([this, now, completion] {
       if (now) updateAssets({*now});
       if (completion) completion(now);
     });

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <semaphore>
@@ -118,6 +119,8 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   struct Fetch;
   class Lock;
 
+  // Runs the work on the main thread unless this list is gone by then.
+  void onMainWhileAlive(std::function<void()> work);
   void takeFetchAnswer(const std::shared_ptr<Fetch>& fetch, std::size_t position,
                        std::optional<std::filesystem::path> url);
   void insertNewVideos(std::vector<photos::Asset> inserted, photos::FetchResult after);
@@ -142,6 +145,8 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   std::set<QString> removedWhileFetching_;
   bool fetching_ = false;
   VCDisplayed currentVCDisplayed_ = VCDisplayed::main;
+  // Expires with this object; work posted to the main thread checks it there.
+  std::shared_ptr<void> lifetime_ = std::make_shared<char>();
 };
 
 }  // namespace tempello::gallery
