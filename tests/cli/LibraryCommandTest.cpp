@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <pty.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tempello::cli {
 namespace {
@@ -49,6 +53,43 @@ class LibraryListTest : public ::testing::Test {
             process.readAllStandardError().toStdString()};
   }
   Result list() { return library({"list"}); }
+
+  // Runs `tempello library <arguments>` on a terminal of its own (a pseudo
+  // terminal) where `typed` has been typed; answers what the terminal showed
+  // (standard output and error, with the echo) in `out`.
+  Result libraryOnTerminal(const std::vector<std::string>& arguments, const std::string& typed) {
+    std::vector<std::string> words{TEMPELLO_BIN_DIR "/tempello", "library"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment{"TEMPELLO_HOME=" + home.path().toStdString(), "TZ=UTC",
+                                         "PATH=/usr/bin:/bin"};
+    auto pointers = [](std::vector<std::string>& strings) {
+      std::vector<char*> list;
+      for (std::string& text : strings) list.push_back(text.data());
+      list.push_back(nullptr);
+      return list;
+    };
+    std::vector<char*> argv = pointers(words), envp = pointers(environment);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    EXPECT_GT(child, 0);
+    if (child <= 0) return {-1, "", ""};
+    EXPECT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string shown;
+    char buffer[4096];
+    for (;;) {  // until the program has ended and closed the terminal (EIO)
+      const ssize_t got = read(terminal, buffer, sizeof buffer);
+      if (got > 0) shown.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
+  }
 
   // The listing as JSON, parsed back.
   QJsonArray listJson(const QStringList& flags = {}) {
@@ -278,6 +319,30 @@ TEST_F(LibraryCommandTest, DeleteRemovesOnlyWhenEveryArgumentNamesAVideoAndItIsC
     }
   }
   EXPECT_TRUE(fs::exists(outside() / kNames[2]));
+}
+
+// On a terminal, delete asks first and deletes only on "y" or "yes".
+TEST_F(LibraryCommandTest, DeleteOnATerminalAsksAndTakesOnlyYes) {
+  struct Case {
+    const char* typed;
+    int exitCode;
+    const char* says;
+    bool deleted;
+  };
+  const Case cases[] = {{"n\n", 1, "Nothing deleted.", false},   {"\n", 1, "Nothing deleted.", false},
+                        {"yess\n", 1, "Nothing deleted.", false}, {"\x04", 1, "Nothing deleted.", false},
+                        {"Y\n", 0, "Deleted 1 video(s).", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const int remaining = listJson().size();
+    const Result result = libraryOnTerminal({"delete", id(0)}, c.typed);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+    EXPECT_NE(result.out.find("Delete 1 video(s)? [y/N] "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(id(0) + "  " + file(0).string()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    EXPECT_EQ(listJson().size(), c.deleted ? remaining - 1 : remaining);
+    EXPECT_EQ(fs::exists(file(0)), !c.deleted);
+  }
 }
 
 TEST_F(LibraryCommandTest, ExportCopiesExactlyAndNeverOverwrites) {
