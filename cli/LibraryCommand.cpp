@@ -1,79 +1,199 @@
 #include "cli/LibraryCommand.h"
 
+#include "cli/LibraryArguments.h"
+#include "cli/LibraryExport.h"
+#include "cli/LibraryListing.h"
+#include "cli/LibraryVideos.h"
 #include "cli/StartUp.h"
 #include "platform/base/PrintableText.h"
-#include "platform/photos/PhotoLibrary.h"
 
 #include <QCoreApplication>
-#include <cstdio>
-#include <future>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <iostream>
+#include <unistd.h>
 
 namespace tempello::cli {
 
+const char* const kLibraryUsage =
+    "usage: tempello library list [--favourites] [--json]\n"
+    "       tempello library delete ID|PATH... [--yes]\n"
+    "       tempello library favourite ID|PATH [--off]\n"
+    "       tempello library export ID|PATH... FOLDER\n"
+    "\n"
+    "list       the stored videos, newest first: id, date, duration, favourite, file.\n"
+    "           --favourites lists only the favourites; --json prints one JSON array of\n"
+    "           {id, created (UTC), duration (s), favourite, file (null when gone)}.\n"
+    "delete     deletes the videos; asks on the terminal first, unless --yes (needed\n"
+    "           when standard input is not a terminal).\n"
+    "favourite  makes the video a favourite, or not with --off; prints its new state.\n"
+    "export     copies the videos' files into FOLDER under their own names, never\n"
+    "           replacing a file there (\"name (2).MOV\"); prints each path written.\n"
+    "\n"
+    "A video is named by the id list prints (or its full identifier) or by the path of\n"
+    "its file. Control characters and bytes that are not UTF-8 in file names are printed\n"
+    "as escapes (\\n, \\xff, ...), so that every video is one line. Exit status: 0 done,\n"
+    "1 the library cannot be read or changed, a copy failed, or nothing was deleted;\n"
+    "2 bad arguments, or an id or path that names no video (then nothing is changed).\n";
+
 namespace {
 
-const char* const kLibraryUsage =
-    "usage: tempello library list\n"
-    "\n"
-    "Lists the videos in the video library, newest first: date, duration, favourite, file.\n"
-    "Control characters and bytes that are not UTF-8 in file names are printed as escapes\n"
-    "(\\n, \\xff, ...), so that every video is one line. Exit status 1 when the library\n"
-    "cannot be read.\n";
-
-std::string durationText(double seconds) {
-  const int whole = static_cast<int>(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
-  return text;
+int usageError(const std::string& message) {
+  std::cerr << "tempello library: " << message << "\n\n" << kLibraryUsage;
+  return 2;
 }
 
-std::string playableFile(photos::PhotoLibrary& library, const photos::Asset& asset) {
-  std::promise<std::string> file;
-  library.requestPlayableFile(asset, [&file](std::optional<std::filesystem::path> path) {
-    file.set_value(path ? printableName(path->native()) : "(file missing)");
-  });
-  return file.get_future().get();
+// The library of this user, with the movies of interrupted captures stored
+// first; listing or changing it is the user's consent to store them.
+photos::PhotoLibrary& openLibrary() {
+  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
+  library.setAuthorizationPrompt([] { return true; });
+  storeInterruptedCaptures(library);
+  return library;
 }
+
+// The videos, or none after saying why the library cannot be read.
+std::optional<std::vector<LibraryVideo>> readVideos(photos::PhotoLibrary& library) {
+  LibraryVideos read = loadVideos(library);
+  if (!read.error.empty()) {
+    std::cerr << "tempello library: cannot read the video library: " << printableName(read.error) << std::endl;
+    return std::nullopt;
+  }
+  return std::move(read.videos);
+}
+
+// The videos that `arguments` name, or none after saying which name none.
+std::optional<std::vector<const LibraryVideo*>> namedVideos(const std::vector<std::string>& arguments,
+                                                           const std::vector<LibraryVideo>& videos) {
+  ResolvedVideos resolved = resolveVideos(arguments, videos);
+  for (const std::string& error : resolved.errors) std::cerr << "tempello library: " << error << "\n";
+  if (!resolved.errors.empty()) return std::nullopt;
+  return std::move(resolved.videos);
+}
+
+int list(const CommandWords& words) {
+  if (!words.operands.empty()) return usageError("list takes no operands");
+  const auto videos = readVideos(openLibrary());
+  if (!videos) return 1;
+  std::vector<const LibraryVideo*> shown;
+  for (const LibraryVideo& video : *videos)
+    if (!words.flags.contains("--favourites") || video.asset.isFavorite) shown.push_back(&video);
+  if (words.flags.contains("--json")) {
+    printListingJson(shown);
+  } else if (shown.empty()) {
+    std::cerr << (videos->empty() ? "The video library is empty." : "No video is a favourite.") << std::endl;
+  } else {
+    printListing(shown);
+  }
+  return 0;
+}
+
+// Asks on the terminal; true for "y" or "yes".
+bool confirmed(const std::vector<const LibraryVideo*>& videos) {
+  for (const LibraryVideo* video : videos) std::cerr << "  " << video->id << "  " << fileText(*video) << "\n";
+  std::cerr << "Delete " << videos.size() << " video(s)? [y/N] " << std::flush;
+  std::string answer;
+  std::getline(std::cin, answer);
+  std::transform(answer.begin(), answer.end(), answer.begin(), [](unsigned char c) { return std::tolower(c); });
+  answer.erase(std::remove_if(answer.begin(), answer.end(), [](unsigned char c) { return std::isspace(c); }),
+               answer.end());
+  return answer == "y" || answer == "yes";
+}
+
+int deleteNamed(const CommandWords& words) {
+  if (words.operands.empty()) return usageError("delete needs the ids or files of the videos to delete");
+  photos::PhotoLibrary& library = openLibrary();
+  const auto videos = readVideos(library);
+  if (!videos) return 1;
+  const auto named = namedVideos(words.operands, *videos);
+  if (!named) return 2;
+  if (!words.flags.contains("--yes")) {
+    if (!isatty(STDIN_FILENO)) {
+      std::cerr << "tempello library: standard input is not a terminal to confirm on; add --yes to delete"
+                << std::endl;
+      return 2;
+    }
+    if (!confirmed(*named)) {
+      std::cerr << "Nothing deleted." << std::endl;
+      return 1;
+    }
+  }
+  std::vector<photos::Asset> assets;
+  for (const LibraryVideo* video : *named) assets.push_back(video->asset);
+  if (const std::string error = deleteVideos(library, assets); !error.empty()) {
+    std::cerr << "tempello library: cannot delete: " << printableName(error) << std::endl;
+    return 1;
+  }
+  std::cout << "Deleted " << assets.size() << " video(s)." << std::endl;
+  return 0;
+}
+
+int favourite(const CommandWords& words) {
+  if (words.operands.size() != 1) return usageError("favourite takes one video's id or file");
+  photos::PhotoLibrary& library = openLibrary();
+  const auto videos = readVideos(library);
+  if (!videos) return 1;
+  const auto named = namedVideos(words.operands, *videos);
+  if (!named) return 2;
+  const LibraryVideo& video = *named->front();
+  const bool wanted = !words.flags.contains("--off");
+  if (const std::string error = setFavourite(library, video.asset, wanted); !error.empty()) {
+    std::cerr << "tempello library: cannot change the favourite: " << printableName(error) << std::endl;
+    return 1;
+  }
+  std::cout << video.id << "  " << (wanted ? "favourite" : "not favourite") << std::endl;
+  return 0;
+}
+
+int exportTo(const CommandWords& words) {
+  if (words.operands.size() < 2) return usageError("export needs the videos' ids or files and a folder");
+  const std::filesystem::path folder = words.operands.back();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    return usageError("cannot export to '" + printableName(folder.native()) + "': " +
+                      (std::filesystem::exists(folder, error) ? "it is not a folder" : "no such folder"));
+  }
+  const auto videos = readVideos(openLibrary());
+  if (!videos) return 1;
+  const auto named = namedVideos({words.operands.begin(), words.operands.end() - 1}, *videos);
+  if (!named) return 2;
+  return exportVideos(*named, folder);
+}
+
+struct Command {
+  const char* name;
+  std::set<std::string> flags;
+  std::function<int(const CommandWords&)> run;
+};
 
 }  // namespace
 
 int runLibrary(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+  if (arguments.empty()) return usageError("missing command");
+  if (arguments[0] == "--help" || arguments[0] == "-h") {
     std::cout << kLibraryUsage;
     return 0;
   }
-  if (arguments.size() != 1 || arguments[0] != "list") {
-    std::cerr << "tempello library: " << (arguments.empty() ? "missing command" : "unknown command '" + arguments[0] + "'")
-              << "\n" << kLibraryUsage;
-    return 2;
+  const Command commands[] = {{"list", {"--favourites", "--json"}, list},
+                              {"delete", {"--yes"}, deleteNamed},
+                              {"favourite", {"--off"}, favourite},
+                              {"export", {}, exportTo}};
+  const auto command = std::find_if(std::begin(commands), std::end(commands),
+                                    [&](const Command& c) { return arguments[0] == c.name; });
+  if (command == std::end(commands)) return usageError("unknown command '" + printableName(arguments[0]) + "'");
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+    std::cout << kLibraryUsage;
+    return 0;
   }
+  const auto words = splitWords(rest, command->flags);
+  if (const auto* error = std::get_if<std::string>(&words)) return usageError(*error);
   int argc = 1;
   char name[] = "tempello";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
-  // Like a capture, listing the library is the user's consent to store in it
-  // the movies of interrupted captures.
-  library.setAuthorizationPrompt([] { return true; });
-  storeInterruptedCaptures(library);
-  const photos::FetchResult videos = library.fetchVideos();
-  if (!videos.ok()) {
-    std::cerr << "tempello library: cannot read the video library: " << printableName(videos.error().toStdString())
-              << std::endl;
-    return 1;
-  }
-  if (videos.count() == 0) {
-    std::cerr << "The video library is empty." << std::endl;
-    return 0;
-  }
-  for (const photos::Asset& asset : videos.objects()) {
-    std::cout << asset.creationDate.toString("yyyy-MM-dd HH:mm:ss").toStdString() << "  "
-              << durationText(asset.duration) << "  " << (asset.isFavorite ? "favourite" : "-        ") << "  "
-              << playableFile(library, asset) << "\n";
-  }
-  std::cout << std::flush;
-  return 0;
+  return command->run(std::get<CommandWords>(words));
 }
 
 }  // namespace tempello::cli

@@ -1,6 +1,6 @@
 // tempello: the camera screen, and the command line. `tempello` opens the
 // camera; `tempello capture ...` records a time-lapse headless; `tempello
-// library list` shows the stored videos.
+// library ...` lists, deletes, marks and exports the stored videos.
 #include "cli/AppCommand.h"
 #include "cli/CaptureCommand.h"
 #include "cli/LibraryCommand.h"
@@ -15,7 +15,11 @@ namespace {
 const char* const kUsage =
     "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--window WxH]   open the camera screen\n"
     "       tempello capture [options]   record a time-lapse headless and store it (see tempello capture --help)\n"
-    "       tempello library list        list the stored videos, newest first\n";
+    "       tempello library list [--favourites] [--json]   list the stored videos, newest first\n"
+    "       tempello library delete ID|PATH... [--yes]      delete stored videos\n"
+    "       tempello library favourite ID|PATH [--off]      mark a video a favourite, or not\n"
+    "       tempello library export ID|PATH... FOLDER       copy videos' files into a folder\n"
+    "       (see tempello library --help)\n";
 
 int capture(const std::vector<std::string>& arguments) {
   using namespace tempello::cli;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -179,7 +181,7 @@ TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
   process.waitForFinished();
   EXPECT_EQ(filesIn(libraryFolder()), 0u);
 
-  const Result listing = run({"library", "list"});
+  const Result listing = run({"library", "list", "--json"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
   const int mustKeep = instant.framesTaken - 2;
   // Recovery keeps no movie of fewer than 2 frames.
@@ -190,7 +192,9 @@ TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
   ASSERT_TRUE(info);
   EXPECT_GE(info->frameCount, std::max(2, mustKeep)) << listing.err;
   // Listed with the capture's date, not the recovery's.
-  const QDateTime listed = QDateTime::fromString(QString::fromStdString(listing.out.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
+  const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(listing.out)).array();
+  ASSERT_EQ(rows.size(), 1) << listing.out;
+  const QDateTime listed = QDateTime::fromString(rows[0]["created"].toString(), Qt::ISODate);
   ASSERT_TRUE(listed.isValid()) << listing.out;
   EXPECT_GE(listed, launched) << listing.out;
   EXPECT_LE(listed, launched.addSecs(8)) << listing.out;
