@@ -4,7 +4,6 @@
 #include "app/camera/HVFinderView.h"
 #include "app/camera/HVFocusView.h"
 #include "app/camera/HVMetalView.h"
-#include "app/camera/LatestVideoThumbnail.h"
 #include "app/camera/Tiltmeter.h"
 #include "app/controls/CaptureView.h"
 #include "app/controls/Colors.h"
@@ -15,9 +14,12 @@
 #include "app/controls/HVStackView.h"
 #include "app/controls/HVTopBar.h"
 #include "app/controls/RecapView.h"
+#include "app/gallery/GalleryNavigation.h"
+#include "app/gallery/HVVideoAccessManager.h"
 #include "app/model/Palette.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/base/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/system/SelectionFeedback.h"
 
 #include <QCloseEvent>
@@ -69,14 +71,18 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   setScene(new QGraphicsScene(this));
 
   buildViews();
-  thumbnailSource_ = std::make_unique<LatestVideoThumbnail>(services_.library, [this](QImage image) {
-    // Without a video, or when its first frame cannot be read, the frame
-    // stays empty instead of promising a picture that will not come.
-    if (image.isNull()) {
-      bottomBar_->thumbnail()->showEmpty();
-    } else {
-      bottomBar_->thumbnail()->setImage(image);
-    }
+  services_.videos.mainViewController.set(this);
+  // The newest video's thumbnail as soon as it is known, and again once the
+  // whole list is (then also when the library is empty).
+  const QPointer<ViewController> self(this);
+  const auto refresh = [self] {
+    dispatch::asyncMain([self] {
+      if (self) self->refreshThumbnail();
+    });
+  };
+  services_.videos.fetchVideos(refresh, [refresh, &videos = services_.videos] {
+    logLine("number of videos: " + std::to_string(videos.totalCount()));
+    refresh();
   });
   metalView_->setupMetalView(&engine_.renderContext());
   engine_.setPreview(metalView_);
@@ -141,6 +147,7 @@ void ViewController::wireControls() {
   connect(bottomBar_->shutterButton(), &TapTarget::tapped, this, &ViewController::didTapShutterTest);
   connect(bottomBar_->switchCameraButtton(), &TapTarget::tapped, this, &ViewController::didTapSwitchCamera);
   connect(bottomBar_->timeLapseButton(), &TapTarget::tapped, this, &ViewController::didTapDashboardButton);
+  connect(bottomBar_->thumbnail(), &TapTarget::tapped, this, &ViewController::didTapThumbnail);
   if (HVButton* resolution = bottomBar_->resolutionButton()) {
     connect(resolution, &TapTarget::tapped, this, &ViewController::didTapResolutionButton);
   }
@@ -148,6 +155,7 @@ void ViewController::wireControls() {
 
 void ViewController::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
+  if (galleryNavigation_) galleryNavigation_->setGeometry(rect());
   scene()->setSceneRect(QRectF(QPointF(0, 0), QSizeF(event->size())));
   metalView_->setDevicePixelRatio(devicePixelRatioF());
   if (layoutAnimation_ == nullptr) layOut(geometry());

@@ -4,6 +4,8 @@
 #include "app/camera/DeviceTurn.h"
 #include "app/camera/LatestValue.h"
 #include "app/camera/engine/CaptureEngine.h"
+#include "app/gallery/GalleryNavigation.h"
+#include "app/gallery/ScreenLinks.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/defaults/UserDefaults.h"
@@ -39,12 +41,15 @@ class RecapView;
 class HVMetalView;
 class HVStackView;
 class HVTopBar;
-class LatestVideoThumbnail;
+namespace gallery {
+class HVVideoAccessManager;
+}  // namespace gallery
 
 // What the camera screen works with.
 struct CameraServices {
   std::vector<capture::CaptureDevice*> camera;  // must outlive the screen
   photos::PhotoLibrary& library;
+  gallery::HVVideoAccessManager& videos;  // the library's videos, over `library`
   UserDefaults& defaults;
   system::ScreenBrightness& brightness;
   system::IdleInhibitor& idle;
@@ -59,7 +64,10 @@ struct CameraServices {
 // the time-lapse setup panel and its readout, over the capture engine (session,
 // frame pipeline, stacking, recorder). It lives for the whole run and never
 // stops the session.
-class ViewController : public QGraphicsView, private RecordingStatusDelegate, private ShutterView {
+class ViewController : public QGraphicsView,
+                       public gallery::MainScreen,
+                       private RecordingStatusDelegate,
+                       private ShutterView {
   Q_OBJECT
 
  public:
@@ -74,6 +82,13 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void didTapSwitchCamera();
   void didTapResolutionButton();
   void didTapDashboardButton();
+  // The last video's thumbnail: the gallery over the camera, with the newest
+  // video open in the player; nothing while the library holds no video.
+  void didTapThumbnail();
+  // The thumbnail shows the newest video again.
+  void refreshThumbnail() override;
+  // Edge of the thumbnail's picture, in pixels; it is fitted into the square.
+  static constexpr int kThumbnailSize = 200;
   // The manual controls: select the value and raise the wheel on it.
   void didTapISO();
   void didTapSS();
@@ -121,6 +136,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   const FramePipeline& pipeline() const { return engine_.pipeline(); }
   const ShutterControl& shutter() const { return engine_.shutter(); }
   bool isGridVisible() const { return isGridVisible_; }
+  // The gallery presented over the camera; none while the camera is in front.
+  gallery::GalleryNavigation* galleryNavigation() const { return galleryNavigation_; }
   // Where the views go for the window's current size. The window is the
   // screen: the bars' sizes and which controls a small screen hides follow it.
   CameraScreenGeometry geometry() const;
@@ -145,6 +162,8 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   void hideCountdown() override;
 
   void buildViews();
+  // The camera is in front again: live readouts, a fresh thumbnail.
+  void viewWillAppear();
   void wireControls();
   void wireManualControls();
   // Manual controls.
@@ -201,7 +220,7 @@ class ViewController : public QGraphicsView, private RecordingStatusDelegate, pr
   QPointer<QAbstractAnimation> wheelAnimation_;
   QPointer<QAbstractAnimation> focusAnimation_;
 
-  std::unique_ptr<LatestVideoThumbnail> thumbnailSource_;
+  QPointer<gallery::GalleryNavigation> galleryNavigation_;
   // Last: its camera stops first, before the views its frames reach go away.
   CaptureEngine engine_;
 };

@@ -2,6 +2,8 @@
 
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
+#include "app/gallery/GalleryNavigation.h"
+#include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/InterruptedCaptures.h"
 #include "platform/base/Paths.h"
 
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <functional>
 #include <iostream>
 
 namespace tempello {
@@ -22,7 +25,7 @@ constexpr int kScreenshotPatienceMilliseconds = 60'000;
 // Long enough for any opening animation to end.
 constexpr int kOpeningMilliseconds = 1'000;
 
-using Opening = void (ViewController::*)();
+using Opening = std::function<void(ViewController&)>;
 const std::vector<std::pair<std::string, Opening>>& openings() {
   static const std::vector<std::pair<std::string, Opening>> all{
       {"timelapse", &ViewController::didTapDashboardButton},
@@ -31,6 +34,13 @@ const std::vector<std::pair<std::string, Opening>>& openings() {
       {"ev", &ViewController::didTapEV},
       {"mf", &ViewController::didTapMF},
       {"wb", &ViewController::didTapWB},
+      // The thumbnail opens the newest video in the player, over the grid.
+      {"player", &ViewController::didTapThumbnail},
+      {"gallery",
+       [](ViewController& camera) {
+         camera.didTapThumbnail();
+         if (auto* gallery = camera.galleryNavigation()) gallery->popPager(false);
+       }},
   };
   return all;
 }
@@ -46,7 +56,7 @@ const std::vector<std::pair<std::string, Opening>>& aidSwitches() {
 
 void run(ViewController& camera, const std::vector<std::pair<std::string, Opening>>& actions, const std::string& name) {
   for (const auto& [known, action] : actions) {
-    if (known == name) (camera.*action)();
+    if (known == name) action(camera);
   }
 }
 
@@ -100,6 +110,7 @@ int runCameraApp(const CameraAppOptions& options) {
   ViewController camera(CameraServices{
       .camera = options.camera,
       .library = library,
+      .videos = gallery::HVVideoAccessManager::shared(),
       .defaults = UserDefaults::standard(),
       .brightness = system::ScreenBrightness::shared(),
       .idle = system::IdleInhibitor::shared(),
@@ -111,6 +122,16 @@ int runCameraApp(const CameraAppOptions& options) {
   // The manual controls act on the camera's device, there once the session started.
   if (options.open || !options.aids.empty()) camera.session().waitUntilConfigured();
   for (const std::string& aid : options.aids) run(camera, aidSwitches(), aid);
+  if (options.open == "gallery" || options.open == "player") {
+    // The gallery opens on the library's videos, once they are listed.
+    gallery::HVVideoAccessManager& videos = gallery::HVVideoAccessManager::shared();
+    while (!videos.allVideosFetched()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (videos.shownCount() == 0) {
+      std::cerr << "tempello: the video library holds no video yet, so the " << *options.open
+                << " cannot open; record one first (tempello capture)" << std::endl;
+      return 1;
+    }
+  }
   if (options.open) run(camera, openings(), *options.open);
   if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
   return QApplication::exec();

@@ -29,7 +29,8 @@ struct CameraAppOptions {
 };
 
 // What `open` can name: "timelapse" opens the setup panel; "iso", "ss", "ev",
-// "mf" and "wb" raise that manual control's wheel.
+// "mf" and "wb" raise that manual control's wheel; "gallery" presents the video
+// grid and "player" the newest video in the player, as the thumbnail does.
 const std::vector<std::string>& openableScreens();
 
 // The aids `aids` can name: "histogram", "peaking", "stripes", "level", "grid".

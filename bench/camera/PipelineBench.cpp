@@ -14,6 +14,7 @@
 #include "app/camera/ViewController.h"
 #include "app/camera/engine/FramePipeline.h"
 #include "app/camera/engine/ManualControls.h"
+#include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/SimulatedCamera.h"
@@ -230,7 +231,10 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
 int firstFrame(int runs) {
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
+  // The library notifies the video list until it is gone: the list goes last.
+  std::unique_ptr<gallery::HVVideoAccessManager> videos;
   auto library = photos::PhotoLibrary::open({root / "Videos", root / "index", root / "thumbs", root / "auth"});
+  videos = std::make_unique<gallery::HVVideoAccessManager>(*library);
   system::ScreenBrightness brightness(root / "none", system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
   system::IdleInhibitor idle(system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
   motion::ScriptedMotion motion;
@@ -240,7 +244,7 @@ int firstFrame(int runs) {
     clock.start();
     auto camera = simulatedCamera(10);
     ViewController screen(CameraServices{.camera = camera->devices(), .library = *library,
-                                         .defaults = UserDefaults::standard(), .brightness = brightness,
+                                         .videos = *videos, .defaults = UserDefaults::standard(), .brightness = brightness,
                                          .idle = idle, .motion = motion, .documents = root});
     screen.resize(393, 852);
     screen.show();

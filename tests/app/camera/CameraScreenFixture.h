@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/camera/ViewController.h"
+#include "app/gallery/HVVideoAccessManager.h"
 #include "platform/capture/SimulatedCamera.h"
 #include "platform/motion/ScriptedMotion.h"
 
@@ -25,11 +26,13 @@ class CameraScreenFixture : public ::testing::Test {
     library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
                                           root / "authorization"});
     library->setAuthorizationPrompt([] { return true; });
+    videos = std::make_unique<gallery::HVVideoAccessManager>(*library);
     auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
     camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
     screen = std::make_unique<ViewController>(CameraServices{
         .camera = camera->devices(),
         .library = *library,
+        .videos = *videos,
         .defaults = UserDefaults::standard(),
         .brightness = brightness,
         .idle = idle,
@@ -44,6 +47,8 @@ class CameraScreenFixture : public ::testing::Test {
   }
 
   QTemporaryDir folder;
+  // The library notifies the video list until it is gone: the list goes last.
+  std::unique_ptr<gallery::HVVideoAccessManager> videos;
   std::unique_ptr<photos::PhotoLibrary> library;
   std::unique_ptr<capture::SimulatedCamera> camera;
   motion::ScriptedMotion motion;

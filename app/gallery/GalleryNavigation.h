@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QPropertyAnimation;
+
+namespace tempello::gallery {
+
+class GalleryViewController;
+class HVVideoAccessManager;
+class PageViewController;
+
+// The gallery as the camera presents it, over the whole camera screen: the
+// grid at the root and a player pager pushed over it. Going back from the
+// player shows the grid; the camera buttons, and a library left without
+// videos, dismiss the whole stack.
+class GalleryNavigation : public QStackedWidget {
+  Q_OBJECT
+
+ public:
+  // Sharing copies videos into `documents` while the share dialog is open.
+  GalleryNavigation(HVVideoAccessManager& videos, std::filesystem::path documents, QWidget* parent);
+
+  GalleryViewController* gallery() const { return gallery_; }
+  // The pager on top; none while the grid is in front.
+  PageViewController* pager() const;
+
+  // A pager on the video at `position` of the whole list, over the grid.
+  void pushPager(std::int64_t position, bool animated);
+  // Back to the grid.
+  void popPager(bool animated);
+  // Slides in from the bottom.
+  void present();
+  // Slides out and says `dismissed`.
+  void dismiss();
+  // Plays the slide in or out to its end at once.
+  void finishAnimations();
+
+ signals:
+  void dismissed();
+
+ private:
+  void share(const std::vector<std::filesystem::path>& files);
+  // Keeps the list's screen in front up to date.
+  void frontChanged();
+  void slide(QWidget* moving, QPoint from, QPoint to, std::function<void()> finished);
+
+  HVVideoAccessManager& videos_;
+  std::filesystem::path documents_;
+  GalleryViewController* gallery_;
+  QPointer<PageViewController> pager_;
+  QPointer<QPropertyAnimation> slide_;
+};
+
+}  // namespace tempello::gallery

@@ -1,0 +1,127 @@
+// The gallery over a large library: how soon the first page of the grid is on
+// screen with its thumbnails, how the video list's fetch scales, what memory
+// the grid holds, and the time per page while scrolling to the end.
+//
+//   gallery_bench DIR [COUNT]   (DIR keeps the library between runs; COUNT 10000)
+#include "app/gallery/GalleryViewController.h"
+#include "app/gallery/HVVideoAccessManager.h"
+#include "app/gallery/VideoGridModel.h"
+#include "bench/gallery/LibraryOfMovies.h"
+#include "platform/photos/PhotoLibrary.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tempello::bench {
+namespace {
+
+using gallery::GalleryViewController;
+using gallery::HVVideoAccessManager;
+
+double residentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+double millisSince(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
+
+// Runs events until the grid asked for every thumbnail in view and has them all.
+void settle(GalleryViewController& grid) {
+  do {
+    grid.grab();  // paints, which asks for the cells in view
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+  } while (grid.model()->pendingThumbnails() > 0);
+}
+
+int run(const std::filesystem::path& root, int count) {
+  if (!makeLibraryOfMovies(root, count)) return 1;
+  // The first pass decodes every thumbnail it shows.
+  std::filesystem::remove_all(root / "thumbnails");
+  // The library notifies the video list until it is gone: the list goes last.
+  std::unique_ptr<HVVideoAccessManager> videos;
+  auto library = photos::PhotoLibrary::open(
+      {root / "Videos", root / "index.sqlite", root / "thumbnails", root / "authorization"});
+  videos = std::make_unique<HVVideoAccessManager>(*library);
+  const double startMegabytes = residentMegabytes();
+
+  QElapsedTimer clock;
+  clock.start();
+  const int listed = library->fetchVideos().count();
+  std::printf("the library's own fetch of %d rows (the floor under the list's first page): %.0f ms\n", listed,
+              millisSince(clock));
+
+  clock.restart();
+  double firstPageMillis = -1;
+  videos->fetchVideos({}, {});
+  while (!videos->allVideosFetched()) {
+    if (firstPageMillis < 0 && videos->shownCount() > 0) firstPageMillis = millisSince(clock);
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  const double fetchMillis = millisSince(clock);
+  std::printf("video list of %lld videos: first page after %.0f ms, complete after %.0f ms (%.1f us per video)\n",
+              static_cast<long long>(videos->totalCount()), firstPageMillis, fetchMillis,
+              fetchMillis * 1000 / std::max<std::int64_t>(1, videos->totalCount()));
+
+  for (const char* pass : {"cold thumbnail cache", "warm thumbnail cache"}) {
+    clock.restart();
+    GalleryViewController grid(*videos, [](auto) {});
+    videos->galleryVC.set(&grid);
+    grid.resize(393, 852);
+    grid.show();
+    grid.grab();
+    std::printf("%s: grid open to its first page painted (cells and lengths): %.0f ms\n", pass, millisSince(clock));
+    settle(grid);
+    std::printf("%s: grid open to first page on screen with its thumbnails: %.0f ms\n", pass, millisSince(clock));
+    if (std::string(pass).starts_with("warm")) break;
+    std::printf("resident memory: %.0f MB before the grid, %.0f MB with the first page\n", startMegabytes,
+                residentMegabytes());
+
+    std::vector<double> pageMillis;
+    QListView& view = *grid.collectionView();
+    while (videos->indexToStartLoadingNewAssets() < HVVideoAccessManager::kEndOfListMark) {
+      const std::int64_t rows = videos->shownCount();
+      clock.restart();
+      view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+      while (videos->shownCount() == rows &&
+             videos->indexToStartLoadingNewAssets() < HVVideoAccessManager::kEndOfListMark) {
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+      }
+      settle(grid);
+      pageMillis.push_back(millisSince(clock));
+    }
+    std::sort(pageMillis.begin(), pageMillis.end());
+    if (!pageMillis.empty()) {
+      std::printf("scrolled to the end: %zu pages, per page median %.1f ms, slowest %.1f ms (new rows, their "
+                  "thumbnails, one paint)\n",
+                  pageMillis.size(), pageMillis[pageMillis.size() / 2], pageMillis.back());
+    }
+    std::printf("resident memory at the end of %lld rows: %.0f MB\n", static_cast<long long>(videos->shownCount()),
+                residentMegabytes());
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace tempello::bench
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gallery_bench DIR [COUNT]\n");
+    return 2;
+  }
+  return tempello::bench::run(argv[1], argc > 2 ? std::atoi(argv[2]) : 10'000);
+}
