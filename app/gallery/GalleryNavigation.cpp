@@ -1,11 +1,14 @@
 #include "app/gallery/GalleryNavigation.h"
 
+#include "app/gallery/CustomPlayerVC.h"
 #include "app/gallery/GalleryViewController.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/gallery/PageViewController.h"
+#include "app/gallery/VideoGridModel.h"
 #include "app/gallery/VideoShare.h"
 #include "platform/system/ShareDialog.h"
 
+#include <QGraphicsPixmapItem>
 #include <QMessageBox>
 #include <QPropertyAnimation>
 
@@ -85,6 +88,12 @@ void GalleryNavigation::slide(QWidget* moving, QPoint from, QPoint to, std::func
   });
   slide_ = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool GalleryNavigation::hasItsPictures() const {
+  if (!pager_) return gallery_->model()->pendingThumbnails() == 0;
+  const CustomPlayerVC* page = pager_->currentPage();
+  return page == nullptr || !page->poster()->pixmap().isNull() || !page->unplayableMessage().isEmpty();
 }
 
 void GalleryNavigation::frontChanged() {

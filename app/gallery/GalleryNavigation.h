@@ -40,6 +40,9 @@ class GalleryNavigation : public QStackedWidget {
   void dismiss();
   // Plays the slide in or out to its end at once.
   void finishAnimations();
+  // The screen in front has every picture it asked for: the grid its
+  // thumbnails, the player its first frame (or why it cannot play).
+  bool hasItsPictures() const;
 
  signals:
   void dismissed();

@@ -69,7 +69,15 @@ std::vector<std::string> namesOf(const std::vector<std::pair<std::string, Openin
 int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
   QElapsedTimer waited;
   waited.start();
-  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot || waited.elapsed() < kOpeningMilliseconds) {
+  // The gallery, when open, paints first: its cells then ask for their thumbnails.
+  const auto galleryReady = [&camera] {
+    gallery::GalleryNavigation* gallery = camera.galleryNavigation();
+    if (gallery == nullptr) return true;
+    gallery->grab();
+    return gallery->hasItsPictures();
+  };
+  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot || waited.elapsed() < kOpeningMilliseconds ||
+         !galleryReady()) {
     if (waited.elapsed() > kScreenshotPatienceMilliseconds) {
       std::cerr << "tempello: the camera showed no picture within a minute; no screenshot taken" << std::endl;
       return 1;
