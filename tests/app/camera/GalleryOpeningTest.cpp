@@ -1,0 +1,107 @@
+// The camera's way into the gallery and back: the thumbnail presents the grid
+// with the newest video in the player over it; the player steps back to the
+// grid, and the camera buttons return to the camera.
+#include "app/camera/ViewController.h"
+#include "app/controls/HVBottomBar.h"
+#include "app/gallery/GalleryNavigation.h"
+#include "app/gallery/GalleryViewController.h"
+#include "app/gallery/HVVideoAccessManager.h"
+#include "app/gallery/PageViewController.h"
+#include "tests/app/camera/CameraScreenFixture.h"
+#include "tests/platform/photos/LibraryTesting.h"
+#include "tests/platform/photos/TestMovies.h"
+#include "tests/support/EventLoop.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tempello {
+namespace {
+
+using gallery::VCDisplayed;
+using tempello::testing::runEventsUntil;
+
+class GalleryOpeningTest : public tempello::testing::CameraScreenFixture {
+ protected:
+  void storeVideos(int count) {
+    photos::testing::requestAuthorizationAndWait(*library);
+    for (int i = 0; i < count; ++i) {
+      const auto file = std::filesystem::path(folder.path().toStdString()) / ("in" + std::to_string(i) + ".MOV");
+      photos::testing::copyTestMovie(photos::testing::TestMovie::stripes, file);
+      ASSERT_TRUE(photos::testing::storeAndWait(*library, file, true));
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return videos->totalCount() == count; }));
+  }
+
+  gallery::GalleryNavigation* presented() {
+    gallery::GalleryNavigation* navigation = screen->galleryNavigation();
+    if (navigation) navigation->finishAnimations();
+    return navigation;
+  }
+};
+
+TEST_F(GalleryOpeningTest, AnEmptyLibraryPresentsNothing) {
+  ASSERT_TRUE(runEventsUntil([&] { return videos->allVideosFetched(); }));
+  screen->didTapThumbnail();
+  EXPECT_EQ(screen->galleryNavigation(), nullptr);
+  EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::main);
+}
+
+TEST_F(GalleryOpeningTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCameraButtonsComeBack) {
+  storeVideos(2);
+  screen->didTapThumbnail();
+  gallery::GalleryNavigation* navigation = presented();
+  ASSERT_NE(navigation, nullptr);
+  EXPECT_EQ(navigation->geometry(), screen->rect()) << "full screen over the camera";
+  ASSERT_NE(navigation->pager(), nullptr);
+  EXPECT_EQ(navigation->currentWidget(), navigation->pager());
+  EXPECT_EQ(navigation->pager()->indexPassed(), 0) << "the newest video";
+  EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::pager);
+  screen->didTapThumbnail();
+  EXPECT_EQ(screen->galleryNavigation(), navigation) << "a second tap presents nothing more";
+
+  // Back from the player: the grid, whose tap opens the player again.
+  navigation->pager()->popGallery();
+  navigation->finishAnimations();
+  ASSERT_TRUE(runEventsUntil([&] { return navigation->pager() == nullptr; }));
+  EXPECT_EQ(navigation->currentWidget(), navigation->gallery());
+  EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::gallery);
+  emit navigation->gallery()->videoTapped(1);
+  navigation->finishAnimations();
+  ASSERT_NE(navigation->pager(), nullptr);
+  EXPECT_EQ(navigation->pager()->indexPassed(), 1);
+
+  // The player's camera button dismisses the whole stack.
+  QSignalSpy dismissed(navigation, &gallery::GalleryNavigation::dismissed);
+  navigation->pager()->popCamera();
+  navigation->finishAnimations();
+  ASSERT_TRUE(runEventsUntil([&] { return screen->galleryNavigation() == nullptr; }));
+  EXPECT_EQ(dismissed.count(), 1);
+  EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::main);
+
+  // And the grid's camera button too.
+  screen->didTapThumbnail();
+  navigation = presented();
+  ASSERT_NE(navigation, nullptr);
+  navigation->popPager(false);
+  emit navigation->gallery()->cameraRequested();
+  navigation->finishAnimations();
+  ASSERT_TRUE(runEventsUntil([&] { return screen->galleryNavigation() == nullptr; }));
+}
+
+TEST_F(GalleryOpeningTest, DeletingTheLastVideoFromThePlayerReturnsToTheCameraWithAnEmptyThumbnail) {
+  storeVideos(1);
+  screen->didTapThumbnail();
+  gallery::GalleryNavigation* navigation = presented();
+  ASSERT_NE(navigation, nullptr);
+  ASSERT_TRUE(photos::testing::deleteAndWait(*library, library->fetchVideos().objects()).success);
+  ASSERT_TRUE(runEventsUntil([&] {
+    if (auto* open = screen->galleryNavigation()) open->finishAnimations();
+    return screen->galleryNavigation() == nullptr;
+  }));
+  HVThumbNail& thumbnail = *screen->bottomBar()->thumbnail();
+  ASSERT_TRUE(runEventsUntil([&] { return !thumbnail.isLoading() && thumbnail.image().isNull(); }));
+}
+
+}  // namespace
+}  // namespace tempello
