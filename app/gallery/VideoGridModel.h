@@ -44,8 +44,9 @@ class VideoGridModel final : public QAbstractListModel {
 
   // Thumbnails are asked at this size in device pixels, filling it.
   static constexpr int kThumbnailPixels = 250;
-  // Thumbnails kept: several screens' worth of the densest grid.
-  static constexpr int kCachedThumbnails = 300;
+  // Thumbnails kept: four screens' worth of the densest grid, about 30 MB
+  // (250 KB each), whatever the length of the list.
+  static constexpr int kCachedThumbnails = 120;
 
   explicit VideoGridModel(HVVideoAccessManager& manager, QObject* parent = nullptr);
 
