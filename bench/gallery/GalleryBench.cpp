@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QProcess>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +46,33 @@ void settle(GalleryViewController& grid) {
   } while (grid.model()->pendingThumbnails() > 0);
 }
 
+int visibleCells(GalleryViewController& grid) {
+  QListView& view = *grid.collectionView();
+  int cells = 0;
+  for (int row = 0; row < grid.model()->rowCount(); ++row) {
+    if (view.visualRect(grid.model()->index(row)).intersects(view.viewport()->rect())) ++cells;
+  }
+  return cells;
+}
+
+// The peer: the ffmpeg command line making one thumbnail of a stored movie
+// (its first frame, cropped to fill 250 × 250), median of 5 runs.
+double ffmpegThumbnailMillis(const std::filesystem::path& movie, const std::filesystem::path& out) {
+  std::vector<double> millis;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", QString::fromStdString(movie.string()), "-frames:v", "1", "-vf",
+                            "scale=250:250:force_original_aspect_ratio=increase,crop=250:250",
+                            QString::fromStdString(out.string())});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return -1;
+    millis.push_back(millisSince(clock));
+  }
+  std::sort(millis.begin(), millis.end());
+  return millis[2];
+}
+
 int run(const std::filesystem::path& root, int count) {
   if (!makeLibraryOfMovies(root, count)) return 1;
   // The first pass decodes every thumbnail it shows.
@@ -58,9 +86,15 @@ int run(const std::filesystem::path& root, int count) {
 
   QElapsedTimer clock;
   clock.start();
-  const int listed = library->fetchVideos().count();
-  std::printf("the library's own fetch of %d rows (the floor under the list's first page): %.0f ms\n", listed,
-              millisSince(clock));
+  int listed = 0;
+  std::vector<double> fetchMillis;
+  for (int run = 0; run < 3; ++run) {
+    clock.restart();
+    listed = library->fetchVideos().count();
+    fetchMillis.push_back(millisSince(clock));
+  }
+  std::sort(fetchMillis.begin(), fetchMillis.end());
+  std::printf("the library's own fetch of %d rows, median of 3: %.0f ms\n", listed, fetchMillis[1]);
 
   clock.restart();
   double firstPageMillis = -1;
@@ -69,10 +103,10 @@ int run(const std::filesystem::path& root, int count) {
     if (firstPageMillis < 0 && videos->shownCount() > 0) firstPageMillis = millisSince(clock);
     QApplication::processEvents(QEventLoop::AllEvents, 1);
   }
-  const double fetchMillis = millisSince(clock);
+  const double listMillis = millisSince(clock);
   std::printf("video list of %lld videos: first page after %.0f ms, complete after %.0f ms (%.1f us per video)\n",
-              static_cast<long long>(videos->totalCount()), firstPageMillis, fetchMillis,
-              fetchMillis * 1000 / std::max<std::int64_t>(1, videos->totalCount()));
+              static_cast<long long>(videos->totalCount()), firstPageMillis, listMillis,
+              listMillis * 1000 / std::max<std::int64_t>(1, videos->totalCount()));
 
   for (const char* pass : {"cold thumbnail cache", "warm thumbnail cache"}) {
     clock.restart();
@@ -83,11 +117,15 @@ int run(const std::filesystem::path& root, int count) {
     grid.grab();
     std::printf("%s: grid open to its first page painted (cells and lengths): %.0f ms\n", pass, millisSince(clock));
     settle(grid);
-    std::printf("%s: grid open to first page on screen with its thumbnails: %.0f ms\n", pass, millisSince(clock));
+    std::printf("%s: grid open to first page on screen with its thumbnails: %.0f ms (%d cells in view)\n", pass,
+                millisSince(clock), visibleCells(grid));
     if (std::string(pass).starts_with("warm")) break;
     std::printf("resident memory: %.0f MB before the grid, %.0f MB with the first page\n", startMegabytes,
                 residentMegabytes());
 
+    // Per page: the main thread's part (the new rows in and painted), then the
+    // thumbnails of the cells in view, decoded on worker threads.
+    std::vector<double> rowsMillis;
     std::vector<double> pageMillis;
     QListView& view = *grid.collectionView();
     while (videos->indexToStartLoadingNewAssets() < HVVideoAccessManager::kEndOfListMark) {
@@ -98,15 +136,23 @@ int run(const std::filesystem::path& root, int count) {
              videos->indexToStartLoadingNewAssets() < HVVideoAccessManager::kEndOfListMark) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
       }
+      grid.grab();
+      rowsMillis.push_back(millisSince(clock));
       settle(grid);
       pageMillis.push_back(millisSince(clock));
     }
-    std::sort(pageMillis.begin(), pageMillis.end());
     if (!pageMillis.empty()) {
-      std::printf("scrolled to the end: %zu pages, per page median %.1f ms, slowest %.1f ms (new rows, their "
-                  "thumbnails, one paint)\n",
-                  pageMillis.size(), pageMillis[pageMillis.size() / 2], pageMillis.back());
+      std::printf("scrolled to the end, %zu pages: new rows in and painted: first page %.1f ms, last page %.1f ms\n",
+                  rowsMillis.size(), rowsMillis.front(), rowsMillis.back());
+      std::sort(rowsMillis.begin(), rowsMillis.end());
+      std::sort(pageMillis.begin(), pageMillis.end());
+      std::printf("  rows in and painted: median %.1f ms, slowest %.1f ms; with the thumbnails in view: median %.1f ms, "
+                  "slowest %.1f ms\n",
+                  rowsMillis[rowsMillis.size() / 2], rowsMillis.back(), pageMillis[pageMillis.size() / 2],
+                  pageMillis.back());
     }
+    std::printf("peer: the ffmpeg command line makes one such thumbnail in %.0f ms\n",
+                ffmpegThumbnailMillis(videos->totalAt(0)->url, root / "peer-thumbnail.png"));
     std::printf("resident memory at the end of %lld rows: %.0f MB\n", static_cast<long long>(videos->shownCount()),
                 residentMegabytes());
   }

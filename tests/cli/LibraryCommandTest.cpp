@@ -1,5 +1,6 @@
 // `tempello library list|delete|favourite|export`, run as a user runs it.
 #include "cli/LibraryVideos.h"
+#include "tests/support/FileContents.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using tempello::testing::contentsOf;
 
 class LibraryListTest : public ::testing::Test {
  protected:

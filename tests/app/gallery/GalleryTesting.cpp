@@ -1,5 +1,6 @@
 #include "tests/app/gallery/GalleryTesting.h"
 
+#include "tests/platform/photos/LibraryTesting.h"
 #include "tests/support/EventLoop.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Only ends a hung test; it measures nothing.
-constexpr std::chrono::seconds kHangLimit{30};
-
 fs::path makeClip(int seconds) {
   const fs::path folder = fs::path(std::getenv("TEMPELLO_HOME")) / "gallery-clips";
   fs::create_directories(folder);
@@ -33,18 +31,6 @@ fs::path makeClip(int seconds) {
     ADD_FAILURE() << "ffmpeg failed: " << ffmpeg.readAllStandardError().toStdString();
   }
   return file;
-}
-
-template <typename T, typename Start>
-T awaitAnswer(Start start) {
-  auto promise = std::make_shared<std::promise<T>>();
-  auto answer = promise->get_future();
-  start([promise](T value) { promise->set_value(std::move(value)); });
-  if (answer.wait_for(kHangLimit) != std::future_status::ready) {
-    ADD_FAILURE() << "no answer from the library";
-    return T{};
-  }
-  return answer.get();
 }
 
 }  // namespace
@@ -71,9 +57,7 @@ std::unique_ptr<photos::PhotoLibrary> VideoLibraryFixture::openAuthorised() {
     return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).addSecs(60LL * stored_);
   });
   library->setAuthorizationPrompt([] { return true; });
-  const auto status =
-      awaitAnswer<photos::AuthorizationStatus>([&](auto answer) { library->requestAuthorization(answer); });
-  EXPECT_EQ(status, photos::AuthorizationStatus::authorized);
+  EXPECT_EQ(photos::testing::requestAuthorizationAndWait(*library), photos::AuthorizationStatus::authorized);
   return library;
 }
 
@@ -85,10 +69,7 @@ std::vector<photos::Asset> VideoLibraryFixture::store(ClipLength length, int cou
   for (int i = 0; i < count; ++i) {
     const fs::path file = inbox / ("clip-" + std::to_string(stored_) + ".MOV");
     copyClip(length, file);
-    using Answer = std::optional<photos::Asset>;
-    const Answer asset = awaitAnswer<Answer>([&](auto answer) {
-      storing_->storeVideo(file, true, [answer](Answer asset, const QString&) { answer(std::move(asset)); });
-    });
+    const std::optional<photos::Asset> asset = photos::testing::storeAndWait(*storing_, file, true);
     ++stored_;
     if (!asset) {
       ADD_FAILURE() << "the library did not store the clip";
@@ -101,8 +82,7 @@ std::vector<photos::Asset> VideoLibraryFixture::store(ClipLength length, int cou
 
 fs::path VideoLibraryFixture::fileOf(const photos::Asset& asset) {
   if (!storing_) storing_ = openAuthorised();
-  using Answer = std::optional<fs::path>;
-  const Answer file = awaitAnswer<Answer>([&](auto answer) { storing_->requestPlayableFile(asset, answer); });
+  const std::optional<fs::path> file = photos::testing::playableFileAndWait(*storing_, asset);
   EXPECT_TRUE(file.has_value());
   return file.value_or(fs::path());
 }

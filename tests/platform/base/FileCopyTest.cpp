@@ -2,6 +2,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/SystemCalls.h"
+#include "tests/support/FileContents.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using tempello::testing::contentsOf;
 
 // Bytes that differ from chunk to chunk, over several of the copy's chunks.
 std::string movieBytes() {

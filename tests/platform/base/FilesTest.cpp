@@ -1,6 +1,7 @@
 #include "platform/base/Files.h"
 
 #include "platform/base/SystemCalls.h"
+#include "tests/support/FileContents.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using tempello::testing::contentsOf;
 
 class BaseFiles : public ::testing::Test {
  protected:

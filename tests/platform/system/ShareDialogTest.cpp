@@ -1,6 +1,7 @@
 #include "platform/system/ShareDialog.h"
 
 #include "tests/platform/system/RecordingBus.h"
+#include "tests/support/FileContents.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,12 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using tempello::testing::contentsOf;
 
 QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
 
