@@ -4,6 +4,7 @@
 #include "app/controls/HVBottomBar.h"
 #include "app/gallery/GalleryNavigation.h"
 #include "app/gallery/HVVideoAccessManager.h"
+#include "app/model/AppDelegate.h"
 #include "platform/base/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -41,6 +42,7 @@ void ViewController::refreshThumbnail() {
 void ViewController::didTapThumbnail() {
   gallery::HVVideoAccessManager& videos = services_.videos;
   if (videos.shownCount() == 0 || galleryNavigation_) return;
+  AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portraitAndLandscape);
   shouldUpdateUI_ = false;
   galleryNavigation_ = new gallery::GalleryNavigation(videos, services_.documents, this);
   galleryNavigation_->setGeometry(rect());

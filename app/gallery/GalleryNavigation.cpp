@@ -6,6 +6,7 @@
 #include "app/gallery/PageViewController.h"
 #include "app/gallery/VideoGridModel.h"
 #include "app/gallery/VideoShare.h"
+#include "app/model/AppDelegate.h"
 #include "platform/system/ShareDialog.h"
 
 #include <QGraphicsPixmapItem>
@@ -70,7 +71,11 @@ void GalleryNavigation::present() {
   slide(this, QPoint(0, height()), QPoint(0, 0), {});
 }
 
-void GalleryNavigation::dismiss() { slide(this, QPoint(0, 0), QPoint(0, height()), [this] { emit dismissed(); }); }
+void GalleryNavigation::dismiss() {
+  // Back to the camera, which never turns.
+  AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait);
+  slide(this, QPoint(0, 0), QPoint(0, height()), [this] { emit dismissed(); });
+}
 
 void GalleryNavigation::finishAnimations() {
   if (slide_) slide_->setCurrentTime(slide_->duration());

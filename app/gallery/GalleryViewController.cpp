@@ -5,6 +5,7 @@
 #include "app/gallery/TopBar.h"
 #include "app/gallery/VideoCollectionCell.h"
 #include "app/gallery/VideoGridModel.h"
+#include "app/model/AppDelegate.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,6 +79,8 @@ GalleryViewController::GalleryViewController(HVVideoAccessManager& manager, Shar
       cell_(new VideoCollectionCell(this)),
       emptyState_(makeEmptyState(this)),
       bottomBarAnimation_(new QPropertyAnimation(bottomBar_, "pos", this)) {
+  connect(&AppDelegate::shared(), &AppDelegate::restrictOrientationChanged, this,
+          &GalleryViewController::layoutParts);
   confirm = [this](int count) { return askToDelete(this, count); };
 
   QPalette dark = palette();
@@ -133,7 +136,7 @@ GalleryViewController::GalleryViewController(HVVideoAccessManager& manager, Shar
 GalleryViewController::~GalleryViewController() = default;
 
 int GalleryViewController::columns() const {
-  return width() < height() ? kPortraitColumns : kLandscapeColumns;
+  return AppDelegate::shared().landscapeLayout(size()) ? kLandscapeColumns : kPortraitColumns;
 }
 
 void GalleryViewController::viewWillAppear() {
@@ -157,8 +160,8 @@ void GalleryViewController::hideEvent(QHideEvent* event) {
 void GalleryViewController::resizeEvent(QResizeEvent*) { layoutParts(); }
 
 void GalleryViewController::layoutParts() {
-  const bool portrait = width() < height();
-  const int topBarHeight = height() / (portrait ? kPortraitTopBarShare : kLandscapeTopBarShare);
+  const bool landscape = AppDelegate::shared().landscapeLayout(size());
+  const int topBarHeight = height() / (landscape ? kLandscapeTopBarShare : kPortraitTopBarShare);
   topBar_->setGeometry(0, 0, width(), topBarHeight);
   const QRect grid(0, topBarHeight, width(), height() - topBarHeight);
   // Each layout cell is the square plus the spacing on its right and below.

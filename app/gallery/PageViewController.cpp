@@ -1,6 +1,7 @@
 #include "app/gallery/PageViewController.h"
 
 #include "app/gallery/PlayerTopBar.h"
+#include "app/model/AppDelegate.h"
 
 #include <QEasingCurve>
 #include <QGraphicsScene>
@@ -32,6 +33,7 @@ PageViewController::PageViewController(HVVideoAccessManager& manager, std::int64
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(&AppDelegate::shared(), &AppDelegate::restrictOrientationChanged, this, &PageViewController::layOut);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setFocusPolicy(Qt::StrongFocus);
   scene()->addItem(pageContainer_);
@@ -93,8 +95,8 @@ void PageViewController::showEvent(QShowEvent* event) {
 void PageViewController::layOut() {
   const QSizeF size = viewport()->size();
   scene()->setSceneRect(QRectF(QPointF(0, 0), size));
-  // A landscape-shaped window gets a taller bar, as a turned phone does.
-  const qreal barHeight = size.height() / (size.width() > size.height() ? 7 : 10);
+  // A landscape layout gets a taller bar, as a turned phone does.
+  const qreal barHeight = size.height() / (AppDelegate::shared().landscapeLayout(size.toSize()) ? 7 : 10);
   topBar_->layOut(QSizeF(size.width(), barHeight));
   placePages();
 }

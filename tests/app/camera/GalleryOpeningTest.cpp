@@ -7,6 +7,7 @@
 #include "app/gallery/GalleryViewController.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/gallery/PageViewController.h"
+#include "app/model/AppDelegate.h"
 #include "tests/app/camera/CameraScreenFixture.h"
 #include "tests/platform/photos/LibraryTesting.h"
 #include "tests/platform/photos/TestMovies.h"
@@ -57,6 +58,8 @@ TEST_F(GalleryOpeningTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCamer
   EXPECT_EQ(navigation->currentWidget(), navigation->pager());
   EXPECT_EQ(navigation->pager()->indexPassed(), 0) << "the newest video";
   EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::pager);
+  EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portraitAndLandscape)
+      << "the gallery and the player may turn";
   screen->didTapThumbnail();
   EXPECT_EQ(screen->galleryNavigation(), navigation) << "a second tap presents nothing more";
 
@@ -78,6 +81,7 @@ TEST_F(GalleryOpeningTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCamer
   ASSERT_TRUE(runEventsUntil([&] { return screen->galleryNavigation() == nullptr; }));
   EXPECT_EQ(dismissed.count(), 1);
   EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::main);
+  EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portrait) << "the camera never turns";
 
   // And the grid's camera button too.
   screen->didTapThumbnail();

@@ -3,6 +3,7 @@
 #include "app/gallery/TopBar.h"
 #include "app/gallery/VideoCollectionCell.h"
 #include "app/gallery/VideoGridModel.h"
+#include "app/model/AppDelegate.h"
 #include "tests/app/gallery/GalleryTesting.h"
 #include "tests/support/EventLoop.h"
 
@@ -43,6 +44,10 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int
 
 class GalleryGridTest : public ::testing::Test {
  protected:
+  // The camera allows landscape while it presents the gallery.
+  GalleryGridTest() { AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portraitAndLandscape); }
+  ~GalleryGridTest() override { AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait); }
+
   // Opens the video list and a gallery over it, linked to the list, in a
   // window of this size, shown. `beforeShow` runs before the first paint.
   GalleryViewController& openGallery(QSize window = {390, 844},
@@ -154,6 +159,12 @@ TEST_F(GalleryGridTest, TurningTheWindowRelaysTheGrid) {
   EXPECT_EQ(gallery_->columns(), 7);
   EXPECT_EQ(gallery_->topBar()->height(), 390 / 7);
   EXPECT_EQ(grid().visualRect(item(6)).topLeft(), QPoint(6 * 120, 0));
+
+  // Portrait only: a landscape-shaped window keeps the portrait layout.
+  AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gallery_->columns(), 3);
+  EXPECT_EQ(gallery_->topBar()->height(), 390 / 10);
 }
 
 // --- cells ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "app/gallery/PlayerSlider.h"
 #include "app/gallery/PlayerTopBar.h"
 #include "app/gallery/SliderFavouriteBar.h"
+#include "app/model/AppDelegate.h"
 #include "platform/system/SelectionFeedback.h"
 #include "tests/app/gallery/PlayerTesting.h"
 #include "tests/support/EventLoop.h"
@@ -365,7 +366,12 @@ struct WindowCase {
   double barHeight;
 };
 
-class TopBarTest : public PlayerTest, public ::testing::WithParamInterface<WindowCase> {};
+class TopBarTest : public PlayerTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  // The camera allows landscape while it presents the player.
+  TopBarTest() { AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portraitAndLandscape); }
+  ~TopBarTest() override { AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait); }
+};
 
 TEST_P(TopBarTest, BarLeadsBackWithTapAreasBeyondItsButtons) {
   storeMovies(1);
