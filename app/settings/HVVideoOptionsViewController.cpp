@@ -17,6 +17,7 @@ constexpr int kListTopInset = 30;
 constexpr int kSwitchHeaderHeight = 80;
 constexpr int kCaptureHeaderHeight = 100;
 constexpr int kRowHeight = 44;  // the toolkit's usual row height
+constexpr int kSectionGap = 18;  // the toolkit's usual space after a section without a footer
 
 }  // namespace
 
@@ -44,10 +45,12 @@ HVVideoOptionsViewController::HVVideoOptionsViewController(UserDefaults& default
                kSwitchHeaderHeight, &list),
            kSwitchHeaderHeight);
   list.add(makeSwitchRow(QStringLiteral("doc.plaintext"), tr("Enable Backup"), SwitchCellType::backup), kRowHeight);
+  list.addSpace(kSectionGap);
   list.add(new CaptureHeader(tr("Battery Saving Mode"), tr("When ON, Tempello will dim the screen for saving energy."),
                              kSwitchHeaderHeight, &list),
            kSwitchHeaderHeight);
   list.add(makeSwitchRow(QStringLiteral("ev.charger"), tr("Save Energy"), SwitchCellType::energy), kRowHeight);
+  list.addSpace(kSectionGap);
   list.add(new CaptureHeader(tr("Motion Effects"),
                              tr("Choose Unlimited for slow moving objects like clouuds. Experiment with the other "
                                 "options for fast moving subjects like cars or people."),

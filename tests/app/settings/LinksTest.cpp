@@ -45,6 +45,8 @@ struct StoredLink {
   bool taken;  // false: the default stays
 };
 
+void PrintTo(const StoredLink& link, std::ostream* out) { *out << link.key << " = " << link.stored.toStdString(); }
+
 class LinkPreference : public LinksTest, public ::testing::WithParamInterface<StoredLink> {};
 
 TEST_P(LinkPreference, OnlyWebAddressesAndPlainMailboxesReplaceTheDefault) {

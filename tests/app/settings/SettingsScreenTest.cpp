@@ -74,6 +74,8 @@ struct PageRow {
   std::function<QUrl(const Links&)> page;
 };
 
+void PrintTo(const PageRow& row, std::ostream* out) { *out << row.title; }
+
 class PageRows : public SettingsScreenTest, public ::testing::WithParamInterface<PageRow> {};
 
 TEST_P(PageRows, HandTheirPageToTheOpener) {
@@ -173,6 +175,8 @@ struct VersionCase {
   const char* label;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.label; }
+
 class VersionLabel : public SettingsScreenTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionLabel, ShowsTheShortVersionAndBuildThatExist) {
@@ -262,7 +266,10 @@ TEST_P(SettingsSizes, BothScreensFillAnyWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, SettingsSizes,
                          ::testing::Values(QSize(393, 852), QSize(320, 480), QSize(1280, 800), QSize(2560, 1440),
-                                           QSize(200, 150)));
+                                           QSize(200, 150)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 }  // namespace
 }  // namespace tempello::settings

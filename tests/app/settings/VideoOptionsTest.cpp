@@ -57,6 +57,8 @@ struct SwitchCase {
   const char* otherKey;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.key; }
+
 class SwitchRow : public VideoOptionsTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(SwitchRow, EachTapWritesItsOwnKeyAtOnceAndAReopenedScreenShowsIt) {
@@ -100,22 +102,27 @@ TEST_F(VideoOptionsTest, ChoosingASpeedStoresItsIndexAndMovesTheTick) {
   EXPECT_EQ(ticked(), std::vector<int>{2});  // "Fast", and only it
 }
 
-class BadStoredSpeed : public VideoOptionsTest, public ::testing::WithParamInterface<QVariant> {};
+struct StoredSpeed {
+  QVariant value;
+};
+void PrintTo(const StoredSpeed& speed, std::ostream* out) { *out << speed.value.toString().toStdString(); }
+
+class BadStoredSpeed : public VideoOptionsTest, public ::testing::WithParamInterface<StoredSpeed> {};
 
 TEST_P(BadStoredSpeed, ReadsAsUnlimitedAndIsReplacedOnlyByAChoice) {
-  QSettings(file(), QSettings::IniFormat).setValue(UserDefaults::kThreshold, GetParam());
+  QSettings(file(), QSettings::IniFormat).setValue(UserDefaults::kThreshold, GetParam().value);
   reopen();
   EXPECT_EQ(ticked(), std::vector<int>{0});
   EXPECT_EQ(defaults_.captureSpeed(), 0);
   tap(screen_->switchCell(SwitchCellType::backup)->locSwitch());
-  EXPECT_EQ(stored(UserDefaults::kThreshold), GetParam());  // showing it rewrote nothing
+  EXPECT_EQ(stored(UserDefaults::kThreshold), GetParam().value);  // showing it rewrote nothing
   tap(screen_->captureCell(3));
   EXPECT_EQ(stored(UserDefaults::kThreshold).toInt(), 3);
   reopen();
   EXPECT_EQ(ticked(), std::vector<int>{3});
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadStoredSpeed, ::testing::Values(QVariant(-1), QVariant(4), QVariant("abc")));
+INSTANTIATE_TEST_SUITE_P(Values, BadStoredSpeed, ::testing::Values(StoredSpeed{-1}, StoredSpeed{4}, StoredSpeed{"abc"}));
 
 }  // namespace
 }  // namespace tempello::settings
