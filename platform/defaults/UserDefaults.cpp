@@ -36,4 +36,24 @@ void UserDefaults::setInteger(int value, const char* key) {
   settings_->sync();
 }
 
+QString UserDefaults::stringForKey(const char* key) const {
+  std::lock_guard lock(mutex_);
+  settings_->sync();
+  return settings_->value(key).toString();
+}
+
+int UserDefaults::captureSpeed() const {
+  std::lock_guard lock(mutex_);
+  settings_->sync();
+  bool isNumber = false;
+  const int speed = settings_->value(kThreshold, 0).toInt(&isNumber);
+  return isNumber && speed >= 0 && speed < kCaptureSpeedCount ? speed : 0;
+}
+
+bool UserDefaults::setCaptureSpeed(int speed) {
+  if (speed < 0 || speed >= kCaptureSpeedCount) return false;
+  setInteger(speed, kThreshold);
+  return true;
+}
+
 }  // namespace tempello

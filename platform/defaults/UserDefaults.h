@@ -17,6 +17,9 @@ class UserDefaults {
   static constexpr const char* kBackupOn = "backupOn";        // Bool: keep a copy of every movie
   static constexpr const char* kSaveEnergyOn = "saveEnergyOn";  // Bool: dim the screen while capturing
 
+  // Capture speeds stored under kThreshold: 0 "Unlimited" to 3 "Normal".
+  static constexpr int kCaptureSpeedCount = 4;
+
   static UserDefaults& standard();
   explicit UserDefaults(const QString& iniFile);
 
@@ -24,6 +27,14 @@ class UserDefaults {
   int integerForKey(const char* key) const;
   void setBool(bool value, const char* key);
   void setInteger(int value, const char* key);
+  // Empty when the key was never written.
+  QString stringForKey(const char* key) const;
+
+  // The capture speed under kThreshold. Only 0..3 is ever stored; anything else
+  // found there (another number, text) reads as 0, so every reader gets a valid speed.
+  int captureSpeed() const;
+  // Stores `speed`; a speed outside 0..3 is refused (false) and nothing is written.
+  bool setCaptureSpeed(int speed);
 
  private:
   mutable std::mutex mutex_;  // QSettings is not safe to share between threads

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace tempello::settings {
+
+// The scrolling list of a settings screen: headers, rows and footers stacked
+// at their fixed heights, as wide as the list, on the screens' background,
+// without a visible scroll bar (the wheel and touch scrolling move it).
+class GroupedList : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  // The content starts `topInset` below the list's top.
+  GroupedList(int topInset, QWidget* parent);
+
+  // Adds `item` below the previous ones at `height`.
+  void add(QWidget* item, int height);
+  // Empty space below the previous item, as after a section without a footer.
+  void addSpace(int height);
+
+ private:
+  QVBoxLayout* column_;
+};
+
+}  // namespace tempello::settings

@@ -1,0 +1,130 @@
+#include "app/settings/HVSettingsMainViewController.h"
+
+#include "app/controls/Colors.h"
+#include "app/settings/FeedbackMail.h"
+#include "app/settings/GroupedList.h"
+#include "app/settings/IconWidgets.h"
+#include "app/settings/NavigationBar.h"
+#include "app/settings/SettingsCells.h"
+#include "app/settings/SettingsHeaders.h"
+#include "platform/base/Log.h"
+#include "platform/system/ExternalOpener.h"
+
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace tempello::settings {
+
+namespace {
+
+constexpr int kListTopInset = 10;
+constexpr int kSectionGap = 20;  // the footer space of a section without a footer
+
+}  // namespace
+
+HVSettingsMainViewController::HVSettingsMainViewController(system::ExternalOpener& opener, Links links,
+                                                           AppVersion version, QString systemName, QWidget* parent)
+    : QWidget(parent),
+      opener_(opener),
+      links_(std::move(links)),
+      version_(std::move(version)),
+      systemName_(std::move(systemName)),
+      navigationBar_(new NavigationBar(tr("SETTINGS"), this)),
+      settingsTableView_(new GroupedList(kListTopInset, this)) {
+  setAutoFillBackground(true);
+  QPalette colors = palette();
+  colors.setColor(QPalette::Window, toQColor(HVRawColors::background));
+  setPalette(colors);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(navigationBar_);
+  column->addWidget(settingsTableView_, 1);
+  connect(navigationBar_->setTrailingButton(QStringLiteral("camera.fill"), tr("Camera")), &QAbstractButton::clicked,
+          this, &HVSettingsMainViewController::didTapDismiss);
+  addSections();
+}
+
+void HVSettingsMainViewController::didTapDismiss() { emit dismissRequested(); }
+
+void HVSettingsMainViewController::addSections() {
+  GroupedList& list = *settingsTableView_;
+  // Adds a section's rows, each tapped to run its action.
+  const auto addRows = [&](std::vector<std::pair<SettingsCell*, std::function<void()>>> section, int rowHeight) {
+    for (std::size_t i = 0; i < section.size(); ++i) {
+      auto& [cell, action] = section[i];
+      cell->setSeparatorVisible(i + 1 < section.size());
+      connect(cell, &QAbstractButton::clicked, this, std::move(action));
+      list.add(cell, rowHeight);
+      rows_.push_back(cell);
+    }
+  };
+
+  mainHeader_ = new MainHeaderView(&list);
+  connect(mainHeader_, &MainHeaderView::bannerTapped, this, [this] { openExternally(links_.productPage); });
+  list.add(mainHeader_, MainHeaderView::kHeight);
+  addRows({{new TableViewCell(QStringLiteral("custom_options"), tr("Video Options"), tr("Backup and Energy Savings"),
+                              &list),
+            [this] { emit videoOptionsRequested(); }}},
+          TableViewCell::kRowHeight);
+  list.addSpace(kSectionGap);
+
+  list.add(new HeaderView(tr("Discover our apps"), &list), HeaderView::kHeight);
+  std::vector<std::pair<SettingsCell*, std::function<void()>>> apps;
+  for (const OtherApp& app : links_.otherApps) {
+    apps.emplace_back(new TableViewCell(app.icon, app.name, tr(app.tagline), &list),
+                      [this, page = app.storePage] { openExternally(page); });
+  }
+  addRows(std::move(apps), TableViewCell::kRowHeight);
+  list.addSpace(kSectionGap);
+
+  list.add(new HeaderView(tr("Info and support"), &list), HeaderView::kHeight);
+  const auto row = [&list](const char* icon, const QString& title) {
+    return new TableViewCell2(QString::fromLatin1(icon), title, &list);
+  };
+  addRows({{row("Love", tr("Show us some love!")), [this] { openExternally(links_.reviewPage); }},
+           {row("community", tr("Join our community")), [this] { openExternally(links_.communityPage); }},
+           {row("Subscribe", tr("Subscribe to our newsletter")), [this] { emit accountRequested(); }},
+           {row("MakerStore", tr("Discover more at %1").arg(links_.webStore.host())),
+            [this] { openInBrowser(links_.webStore); }},
+           {row("FAQ_26x26_wshadow", tr("FAQ")), [this] { openInBrowser(links_.helpPage); }},
+           {row("Tutorial", tr("App Tutorial")), [this] { openInBrowser(links_.tutorialPage); }},
+           {row("Support", tr("Get in touch")), [this] { sendFeedback(); }},
+           {row("deletion", tr("Delete your account")), [this] { confirmAccountDeletion(); }},
+           {row("privacy", tr("Privacy policy")), [this] { openInBrowser(links_.privacyPolicy); }},
+           {row("terms", tr("Terms of use")), [this] { openInBrowser(links_.termsOfUse); }}},
+          TableViewCell2::kRowHeight);
+
+  footer_ = new FooterView(links_.socialPages, version_, &list);
+  connect(footer_, &FooterView::socialPageTapped, this,
+          [this](int index) { openExternally(links_.socialPages[static_cast<std::size_t>(index)].page); });
+  list.add(footer_, FooterView::kHeight);
+}
+
+void HVSettingsMainViewController::openExternally(const QUrl& url) { opener_.openUrl(url); }
+
+void HVSettingsMainViewController::openInBrowser(const QUrl& url) {
+  if (!opener_.openUrl(url)) logLine(("Settings: no browser opened " + url.toString()).toStdString());
+}
+
+// Without a mail program the tap does nothing, and says nothing.
+void HVSettingsMainViewController::sendFeedback() {
+  opener_.openUrl(feedbackMail(links_.supportMailbox, systemName_, version_));
+}
+
+void HVSettingsMainViewController::confirmAccountDeletion() {
+  if (deletionAlert_) return;
+  auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Delete Account"),
+                                tr("Do you wish to delete your account from our servers?"),
+                                QMessageBox::Cancel | QMessageBox::Ok, this);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  connect(alert, &QMessageBox::finished, this, [this, alert] {
+    if (alert->clickedButton() == alert->button(QMessageBox::Ok)) emit accountDeletionRequested();
+  });
+  deletionAlert_ = alert;
+  alert->open();
+}
+
+}  // namespace tempello::settings

@@ -1,0 +1,275 @@
+#include "app/settings/HVSettingsMainViewController.h"
+
+#include "app/controls/Icons.h"
+#include "app/settings/GroupedList.h"
+#include "app/settings/HVVideoOptionsViewController.h"
+#include "app/settings/IconWidgets.h"
+#include "app/settings/NavigationBar.h"
+#include "app/settings/SettingsCells.h"
+#include "app/settings/SettingsHeaders.h"
+#include "app/settings/SettingsNavigation.h"
+#include "platform/defaults/UserDefaults.h"
+#include "tests/app/settings/RecordingOpener.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tempello::settings {
+namespace {
+
+using testing::RecordingOpener;
+
+const QString kSystem = "Example OS 1.0";
+
+class SettingsScreenTest : public ::testing::Test {
+ protected:
+  SettingsScreenTest() : defaults_(dir_.filePath("preferences.ini")), links_(Links::load(defaults_)) {}
+
+  // The screen of a program at `version`, shown at a phone's size.
+  HVSettingsMainViewController& open(AppVersion version = {"2.1", "7"}) {
+    screen_ = std::make_unique<HVSettingsMainViewController>(opener_, links_, std::move(version), kSystem, nullptr);
+    screen_->resize(393, 852);
+    screen_->show();
+    return *screen_;
+  }
+  SettingsCell* row(const QString& title) const {
+    for (SettingsCell* cell : screen_->rows()) {
+      if (cell->title() == title) return cell;
+    }
+    ADD_FAILURE() << "no row " << title.toStdString();
+    return nullptr;
+  }
+  static void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+  QTemporaryDir dir_;
+  UserDefaults defaults_;
+  Links links_;
+  RecordingOpener opener_;
+  std::unique_ptr<HVSettingsMainViewController> screen_;
+};
+
+TEST_F(SettingsScreenTest, ListsTheThreeSectionsRowsInOrder) {
+  open();
+  QStringList titles;
+  for (SettingsCell* cell : screen_->rows()) titles << cell->title();
+  const QStringList expected = {"Video Options", "Star Trails", "Night Shutter", "Light Painter", "Slow Water",
+                                "Show us some love!", "Join our community", "Subscribe to our newsletter",
+                                "Discover more at store.example.org", "FAQ", "App Tutorial", "Get in touch",
+                                "Delete your account", "Privacy policy", "Terms of use"};
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(screen_->rows().front()->description(), "Backup and Energy Savings");
+  EXPECT_EQ(screen_->navigationBar()->title(), "SETTINGS");
+}
+
+// Rows that open a web page: the page the tap hands to the opener.
+struct PageRow {
+  const char* title;
+  std::function<QUrl(const Links&)> page;
+};
+
+void PrintTo(const PageRow& row, std::ostream* out) { *out << row.title; }
+
+class PageRows : public SettingsScreenTest, public ::testing::WithParamInterface<PageRow> {};
+
+TEST_P(PageRows, HandTheirPageToTheOpener) {
+  open();
+  tap(row(GetParam().title));
+  ASSERT_EQ(opener_.asked.size(), 1u);
+  EXPECT_EQ(opener_.asked.front(), GetParam().page(links_));
+}
+
+TEST_P(PageRows, DoNothingElseWhenNothingCanOpenThePage) {
+  opener_.unopenableSchemes = {"https", "http"};
+  open();
+  QSignalSpy videoOptions(screen_.get(), &HVSettingsMainViewController::videoOptionsRequested);
+  QSignalSpy account(screen_.get(), &HVSettingsMainViewController::accountRequested);
+  tap(row(GetParam().title));
+  EXPECT_EQ(opener_.asked.size(), 1u);
+  EXPECT_EQ(videoOptions.count() + account.count(), 0);
+  EXPECT_TRUE(screen_->findChildren<QDialog*>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PageRows,
+    ::testing::Values(PageRow{"Star Trails", [](const Links& l) { return l.otherApps[0].storePage; }},
+                      PageRow{"Slow Water", [](const Links& l) { return l.otherApps[3].storePage; }},
+                      PageRow{"Show us some love!", [](const Links& l) { return l.reviewPage; }},
+                      PageRow{"Join our community", [](const Links& l) { return l.communityPage; }},
+                      PageRow{"Discover more at store.example.org", [](const Links& l) { return l.webStore; }},
+                      PageRow{"FAQ", [](const Links& l) { return l.helpPage; }},
+                      PageRow{"App Tutorial", [](const Links& l) { return l.tutorialPage; }},
+                      PageRow{"Privacy policy", [](const Links& l) { return l.privacyPolicy; }},
+                      PageRow{"Terms of use", [](const Links& l) { return l.termsOfUse; }}));
+
+TEST_F(SettingsScreenTest, BannerAndSocialButtonsOpenTheirPagesInOrder) {
+  open();
+  tap(screen_->mainHeader()->tutorialImageView());
+  for (IconButton* button : screen_->footer()->socialButtons()) tap(button);
+  std::vector<QUrl> expected = {links_.productPage};
+  for (const SocialPage& page : links_.socialPages) expected.push_back(page.page);
+  EXPECT_EQ(opener_.asked, expected);
+  QStringList networks;
+  for (IconButton* button : screen_->footer()->socialButtons()) networks << button->accessibleName();
+  EXPECT_EQ(networks, QStringList({"Facebook", "Instagram", "Twitter", "YouTube"}));
+}
+
+TEST_F(SettingsScreenTest, GetInTouchAddressesTheFeedbackMailToTheSupportMailbox) {
+  open();
+  tap(row("Get in touch"));
+  ASSERT_EQ(opener_.asked.size(), 1u);
+  const QUrl mail = opener_.asked.front();
+  EXPECT_EQ(mail.scheme(), "mailto");
+  EXPECT_EQ(mail.path(), links_.supportMailbox);
+  const QUrlQuery fields(mail);
+  EXPECT_EQ(fields.queryItemValue("subject", QUrl::FullyDecoded), "Feedback - Tempello app");
+  EXPECT_EQ(fields.queryItemValue("body", QUrl::FullyDecoded), kSystem + "\nTempello version: 2.1 (7)");
+}
+
+TEST_F(SettingsScreenTest, GetInTouchWithoutAMailProgramShowsNothing) {
+  opener_.unopenableSchemes = {"mailto"};
+  open();
+  tap(row("Get in touch"));
+  EXPECT_EQ(opener_.asked.size(), 1u);
+  EXPECT_TRUE(screen_->findChildren<QDialog*>().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, VideoOptionsAndNewsletterRowsAskForTheirScreens) {
+  open();
+  QSignalSpy videoOptions(screen_.get(), &HVSettingsMainViewController::videoOptionsRequested);
+  QSignalSpy account(screen_.get(), &HVSettingsMainViewController::accountRequested);
+  tap(row("Video Options"));
+  EXPECT_EQ(videoOptions.count(), 1);
+  EXPECT_EQ(account.count(), 0);
+  tap(row("Subscribe to our newsletter"));
+  EXPECT_EQ(account.count(), 1);
+  EXPECT_EQ(videoOptions.count(), 1);
+  EXPECT_TRUE(opener_.asked.empty());
+}
+
+TEST_F(SettingsScreenTest, AccountDeletionIsAskedForOnlyAfterOk) {
+  open();
+  QSignalSpy deletion(screen_.get(), &HVSettingsMainViewController::accountDeletionRequested);
+  for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+    tap(row("Delete your account"));
+    QMessageBox* alert = screen_->deletionAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), "Delete Account");
+    EXPECT_EQ(alert->text(), "Do you wish to delete your account from our servers?");
+    EXPECT_EQ(deletion.count(), 0);
+    tap(alert->button(answer));
+    EXPECT_EQ(deletion.count(), answer == QMessageBox::Ok ? 1 : 0);
+    QTest::qWait(0);  // the closed alert is deleted
+  }
+  EXPECT_TRUE(opener_.asked.empty());
+}
+
+struct VersionCase {
+  AppVersion version;
+  const char* label;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.label; }
+
+class VersionLabel : public SettingsScreenTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionLabel, ShowsTheShortVersionAndBuildThatExist) {
+  open(GetParam().version);
+  EXPECT_EQ(screen_->footer()->versionLabel()->text(), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VersionLabel,
+                         ::testing::Values(VersionCase{{"2.1", "7"}, "App Version 2.1 (7)"},
+                                           VersionCase{{"2.1", ""}, "App Version 2.1"},
+                                           VersionCase{{"", ""}, "App Version - "},
+                                           VersionCase{{"", "7"}, "App Version - "}));
+
+TEST_F(SettingsScreenTest, EveryPictureIsInTheArtwork) {
+  open();
+  QStringList names;
+  for (SettingsCell* cell : screen_->rows()) names << cell->iconName();
+  for (IconButton* button : screen_->findChildren<IconButton*>()) names << button->icon();
+  for (IconView* view : screen_->findChildren<IconView*>()) names << view->icon();
+  names << "checkmark.circle" << "doc.plaintext" << "ev.charger";  // the video options'
+  EXPECT_GE(names.size(), 15 + 4 + 3);
+  for (const QString& name : names) EXPECT_TRUE(hasIcon(name)) << name.toStdString();
+}
+
+// The navigation the camera presents.
+class SettingsNavigationTest : public SettingsScreenTest {
+ protected:
+  SettingsNavigation& present(QSize size) {
+    navigation_ = std::make_unique<SettingsNavigation>(opener_, defaults_, nullptr);
+    navigation_->resize(size);
+    navigation_->show();
+    navigation_->present();
+    navigation_->finishAnimations();
+    return *navigation_;
+  }
+  std::unique_ptr<SettingsNavigation> navigation_;
+};
+
+TEST_F(SettingsNavigationTest, VideoOptionsPushAndGoBackAndTheCameraButtonCloses) {
+  present({393, 852});
+  QSignalSpy closed(navigation_.get(), &SettingsNavigation::closed);
+  SettingsCell* videoOptionsRow = navigation_->settings()->rows().front();
+  tap(videoOptionsRow);
+  navigation_->finishAnimations();
+  ASSERT_NE(navigation_->videoOptions(), nullptr);
+  EXPECT_EQ(navigation_->currentWidget(), navigation_->videoOptions());
+  EXPECT_EQ(navigation_->videoOptions()->navigationBar()->title(), "Video Options");
+
+  tap(navigation_->videoOptions()->navigationBar()->findChild<IconButton*>());
+  navigation_->finishAnimations();
+  EXPECT_EQ(navigation_->videoOptions(), nullptr);
+  EXPECT_EQ(navigation_->currentWidget(), navigation_->settings());
+  EXPECT_EQ(closed.count(), 0);
+
+  tap(navigation_->settings()->navigationBar()->findChild<IconButton*>());
+  navigation_->finishAnimations();
+  EXPECT_EQ(closed.count(), 1);
+}
+
+class SettingsSizes : public SettingsNavigationTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SettingsSizes, BothScreensFillAnyWindow) {
+  present(GetParam());
+  for (bool videoOptions : {false, true}) {
+    if (videoOptions) navigation_->pushVideoOptions(false);
+    QWidget* screen = navigation_->currentWidget();
+    EXPECT_EQ(screen->size(), GetParam());
+    const QImage picture = navigation_->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    // The background shows under the bar, and the list draws something over it.
+    const QColor background(26, 26, 29);
+    EXPECT_EQ(picture.pixelColor(0, picture.height() - 1), background);
+    bool drawn = false;
+    for (int y = 60; y < std::min(picture.height(), 300) && !drawn; ++y) {
+      for (int x = 0; x < picture.width() && !drawn; ++x) drawn = picture.pixelColor(x, y) != background;
+    }
+    EXPECT_TRUE(drawn) << (videoOptions ? "video options" : "settings");
+    // Every row spans the list's width.
+    const int listWidth = screen->findChild<GroupedList*>()->viewport()->width();
+    for (QAbstractButton* row : screen->findChildren<QAbstractButton*>()) {
+      if (qobject_cast<SettingsCell*>(row) || qobject_cast<CaptureTableViewCell*>(row)) {
+        EXPECT_EQ(row->width(), listWidth);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SettingsSizes,
+                         ::testing::Values(QSize(393, 852), QSize(320, 480), QSize(1280, 800), QSize(2560, 1440),
+                                           QSize(200, 150)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+}  // namespace
+}  // namespace tempello::settings
