@@ -148,6 +148,7 @@ void ViewController::wireControls() {
   connect(bottomBar_->switchCameraButtton(), &TapTarget::tapped, this, &ViewController::didTapSwitchCamera);
   connect(bottomBar_->timeLapseButton(), &TapTarget::tapped, this, &ViewController::didTapDashboardButton);
   connect(bottomBar_->thumbnail(), &TapTarget::tapped, this, &ViewController::didTapThumbnail);
+  connect(topBar_->settingsView(), &TapTarget::tapped, this, &ViewController::didTapSettings);
   if (HVButton* resolution = bottomBar_->resolutionButton()) {
     connect(resolution, &TapTarget::tapped, this, &ViewController::didTapResolutionButton);
   }
@@ -155,7 +156,7 @@ void ViewController::wireControls() {
 
 void ViewController::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
-  if (galleryNavigation_) galleryNavigation_->setGeometry(rect());
+  if (presented_) presented_->setGeometry(rect());
   scene()->setSceneRect(QRectF(QPointF(0, 0), QSizeF(event->size())));
   metalView_->setDevicePixelRatio(devicePixelRatioF());
   if (layoutAnimation_ == nullptr) layOut(geometry());

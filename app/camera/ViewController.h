@@ -4,7 +4,9 @@
 #include "app/camera/DeviceTurn.h"
 #include "app/camera/LatestValue.h"
 #include "app/camera/engine/CaptureEngine.h"
+#include "app/controls/NavigationStack.h"
 #include "app/gallery/GalleryNavigation.h"
+#include "app/settings/SettingsNavigation.h"
 #include "app/gallery/ScreenLinks.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
@@ -12,6 +14,7 @@
 #include "platform/imaging/RenderContext.h"
 #include "platform/motion/MotionSource.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/system/ExternalOpener.h"
 #include "platform/system/IdleInhibitor.h"
 #include "platform/system/ScreenBrightness.h"
 
@@ -85,6 +88,8 @@ class ViewController : public QGraphicsView,
   // The last video's thumbnail: the gallery over the camera, with the newest
   // video open in the player; nothing while the library holds no video.
   void didTapThumbnail();
+  // The top bar's settings: the settings and video options over the camera.
+  void didTapSettings();
   // The thumbnail shows the newest video again.
   void refreshThumbnail() override;
   // Edge of the thumbnail's picture, in pixels; it is fitted into the square.
@@ -136,8 +141,11 @@ class ViewController : public QGraphicsView,
   const FramePipeline& pipeline() const { return engine_.pipeline(); }
   const ShutterControl& shutter() const { return engine_.shutter(); }
   bool isGridVisible() const { return isGridVisible_; }
-  // The gallery presented over the camera; none while the camera is in front.
-  gallery::GalleryNavigation* galleryNavigation() const { return galleryNavigation_; }
+  // What is presented over the camera: the gallery or the settings; none
+  // while the camera is in front.
+  NavigationStack* presented() const { return presented_; }
+  gallery::GalleryNavigation* galleryNavigation() const;
+  settings::SettingsNavigation* settingsNavigation() const;
   // Where the views go for the window's current size. The window is the
   // screen: the bars' sizes and which controls a small screen hides follow it.
   CameraScreenGeometry geometry() const;
@@ -162,6 +170,8 @@ class ViewController : public QGraphicsView,
   void hideCountdown() override;
 
   void buildViews();
+  // Shows the stack over the camera until it is dismissed.
+  void present(NavigationStack* stack);
   // The camera is in front again: live readouts, a fresh thumbnail.
   void viewWillAppear();
   void wireControls();
@@ -220,7 +230,8 @@ class ViewController : public QGraphicsView,
   QPointer<QAbstractAnimation> wheelAnimation_;
   QPointer<QAbstractAnimation> focusAnimation_;
 
-  QPointer<gallery::GalleryNavigation> galleryNavigation_;
+  QPointer<NavigationStack> presented_;
+  system::DesktopOpener desktopOpener_;
   // Last: its camera stops first, before the views its frames reach go away.
   CaptureEngine engine_;
 };

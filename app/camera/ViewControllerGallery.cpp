@@ -1,10 +1,11 @@
-// The camera screen's way into the gallery: the last video's thumbnail, and
-// the gallery presented over the camera.
+// The camera screen's ways into the gallery and the settings, presented over
+// the camera, and the last video's thumbnail.
 #include "app/camera/ViewController.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/gallery/GalleryNavigation.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/model/AppDelegate.h"
+#include "app/settings/SettingsNavigation.h"
 #include "platform/base/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -41,18 +42,38 @@ void ViewController::refreshThumbnail() {
 
 void ViewController::didTapThumbnail() {
   gallery::HVVideoAccessManager& videos = services_.videos;
-  if (videos.shownCount() == 0 || galleryNavigation_) return;
+  if (videos.shownCount() == 0 || presented_) return;
+  auto* navigation = new gallery::GalleryNavigation(videos, services_.documents, this);
+  navigation->pushPager(0, false);
+  present(navigation);
+}
+
+void ViewController::didTapSettings() {
+  if (presented_) return;
+  present(new settings::SettingsNavigation(desktopOpener_, services_.defaults, this));
+}
+
+void ViewController::present(NavigationStack* stack) {
+  // The gallery, the player and the settings may turn; the camera never does.
   AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portraitAndLandscape);
   shouldUpdateUI_ = false;
-  galleryNavigation_ = new gallery::GalleryNavigation(videos, services_.documents, this);
-  galleryNavigation_->setGeometry(rect());
-  galleryNavigation_->pushPager(0, false);
-  connect(galleryNavigation_, &gallery::GalleryNavigation::dismissed, this, [this] {
-    galleryNavigation_->deleteLater();
-    galleryNavigation_ = nullptr;
+  presented_ = stack;
+  stack->setGeometry(rect());
+  connect(stack, &NavigationStack::dismissed, this, [this] {
+    presented_->deleteLater();
+    presented_ = nullptr;
+    AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait);
     viewWillAppear();
   });
-  galleryNavigation_->present();
+  stack->present();
+}
+
+gallery::GalleryNavigation* ViewController::galleryNavigation() const {
+  return qobject_cast<gallery::GalleryNavigation*>(presented_.data());
+}
+
+settings::SettingsNavigation* ViewController::settingsNavigation() const {
+  return qobject_cast<settings::SettingsNavigation*>(presented_.data());
 }
 
 void ViewController::viewWillAppear() {

@@ -6,98 +6,39 @@
 #include "app/gallery/PageViewController.h"
 #include "app/gallery/VideoGridModel.h"
 #include "app/gallery/VideoShare.h"
-#include "app/model/AppDelegate.h"
 #include "platform/system/ShareDialog.h"
 
 #include <QGraphicsPixmapItem>
 #include <QMessageBox>
-#include <QPropertyAnimation>
 
 namespace tempello::gallery {
 
-namespace {
-
-constexpr int kSlideMilliseconds = 300;
-
-}  // namespace
-
 GalleryNavigation::GalleryNavigation(HVVideoAccessManager& videos, std::filesystem::path documents, QWidget* parent)
-    : QStackedWidget(parent), videos_(videos), documents_(std::move(documents)) {
+    : NavigationStack(parent), videos_(videos), documents_(std::move(documents)) {
   gallery_ = new GalleryViewController(videos_, [this](const auto& files) { share(files); }, this);
   videos_.galleryVC.set(gallery_);
-  addWidget(gallery_);
+  setRoot(gallery_);
   connect(gallery_, &GalleryViewController::videoTapped, this, [this](qint64 position) { pushPager(position, true); });
   connect(gallery_, &GalleryViewController::cameraRequested, this, &GalleryNavigation::dismiss);
   connect(this, &QStackedWidget::currentChanged, this, &GalleryNavigation::frontChanged);
   frontChanged();
 }
 
-PageViewController* GalleryNavigation::pager() const { return pager_; }
+PageViewController* GalleryNavigation::pager() const { return qobject_cast<PageViewController*>(pushed()); }
 
 void GalleryNavigation::pushPager(std::int64_t position, bool animated) {
-  if (pager_) pager_->deleteLater();
-  pager_ = new PageViewController(videos_, position, [this](const auto& files) { share(files); }, this);
-  videos_.pagerVC.set(pager_.data());
-  connect(pager_, &PageViewController::backToGalleryRequested, this, [this] { popPager(true); });
-  connect(pager_, &PageViewController::backToCameraRequested, this, &GalleryNavigation::dismiss);
-  connect(pager_, &PageViewController::closeRequested, this, &GalleryNavigation::dismiss);
-  addWidget(pager_);
-  setCurrentWidget(pager_);
-  pager_->setFocus();
-  if (animated) slide(pager_, QPoint(width(), 0), QPoint(0, 0), {});
-}
-
-void GalleryNavigation::popPager(bool animated) {
-  if (!pager_) return;
-  QPointer<PageViewController> leaving = pager_;
-  pager_ = nullptr;
-  const auto remove = [this, leaving] {
-    if (!leaving) return;
-    removeWidget(leaving);
-    leaving->deleteLater();
-    setCurrentWidget(gallery_);
-    gallery_->setFocus();
-  };
-  if (!animated) {
-    remove();
-    return;
-  }
-  slide(leaving, QPoint(0, 0), QPoint(width(), 0), remove);
-}
-
-void GalleryNavigation::present() {
-  show();
-  raise();
-  slide(this, QPoint(0, height()), QPoint(0, 0), {});
-}
-
-void GalleryNavigation::dismiss() {
-  // Back to the camera, which never turns.
-  AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portrait);
-  slide(this, QPoint(0, 0), QPoint(0, height()), [this] { emit dismissed(); });
-}
-
-void GalleryNavigation::finishAnimations() {
-  if (slide_) slide_->setCurrentTime(slide_->duration());
-}
-
-void GalleryNavigation::slide(QWidget* moving, QPoint from, QPoint to, std::function<void()> finished) {
-  finishAnimations();
-  auto* animation = new QPropertyAnimation(moving, "pos", this);
-  animation->setDuration(kSlideMilliseconds);
-  animation->setEasingCurve(QEasingCurve::OutCubic);
-  animation->setStartValue(from);
-  animation->setEndValue(to);
-  connect(animation, &QAbstractAnimation::finished, this, [finished = std::move(finished)] {
-    if (finished) finished();
-  });
-  slide_ = animation;
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  auto* pager = new PageViewController(videos_, position, [this](const auto& files) { share(files); }, this);
+  videos_.pagerVC.set(pager);
+  connect(pager, &PageViewController::backToGalleryRequested, this, [this] { popPager(true); });
+  connect(pager, &PageViewController::backToCameraRequested, this, &GalleryNavigation::dismiss);
+  connect(pager, &PageViewController::closeRequested, this, &GalleryNavigation::dismiss);
+  push(pager, animated);
 }
 
 bool GalleryNavigation::hasItsPictures() const {
-  if (!pager_) return gallery_->model()->pendingThumbnails() == 0;
-  const CustomPlayerVC* page = pager_->currentPage();
+  const PageViewController* shown = pager();
+  if (shown == nullptr) return gallery_->model()->pendingThumbnails() == 0;
+  const CustomPlayerVC* page = shown->currentPage();
   return page == nullptr || !page->poster()->pixmap().isNull() || !page->unplayableMessage().isEmpty();
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QPointer>
-#include <QStackedWidget>
+#include "app/controls/NavigationStack.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <vector>
-
-class QPropertyAnimation;
 
 namespace tempello::gallery {
 
@@ -19,7 +16,7 @@ class PageViewController;
 // grid at the root and a player pager pushed over it. Going back from the
 // player shows the grid; the camera buttons, and a library left without
 // videos, dismiss the whole stack.
-class GalleryNavigation : public QStackedWidget {
+class GalleryNavigation : public NavigationStack {
   Q_OBJECT
 
  public:
@@ -33,31 +30,19 @@ class GalleryNavigation : public QStackedWidget {
   // A pager on the video at `position` of the whole list, over the grid.
   void pushPager(std::int64_t position, bool animated);
   // Back to the grid.
-  void popPager(bool animated);
-  // Slides in from the bottom.
-  void present();
-  // Slides out and says `dismissed`.
-  void dismiss();
-  // Plays the slide in or out to its end at once.
-  void finishAnimations();
+  void popPager(bool animated) { pop(animated); }
   // The screen in front has every picture it asked for: the grid its
   // thumbnails, the player its first frame (or why it cannot play).
   bool hasItsPictures() const;
-
- signals:
-  void dismissed();
 
  private:
   void share(const std::vector<std::filesystem::path>& files);
   // Keeps the list's screen in front up to date.
   void frontChanged();
-  void slide(QWidget* moving, QPoint from, QPoint to, std::function<void()> finished);
 
   HVVideoAccessManager& videos_;
   std::filesystem::path documents_;
   GalleryViewController* gallery_;
-  QPointer<PageViewController> pager_;
-  QPointer<QPropertyAnimation> slide_;
 };
 
 }  // namespace tempello::gallery

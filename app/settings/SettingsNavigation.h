@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QStackedWidget>
-
-#include <functional>
-
-class QPropertyAnimation;
+#include "app/controls/NavigationStack.h"
 
 namespace tempello {
 class UserDefaults;
@@ -23,9 +18,9 @@ class HVVideoOptionsViewController;
 // The settings as the camera presents them, over the whole camera screen: the
 // settings screen at the root and the video options pushed over it. The video
 // options' back button returns to the settings; the settings' camera button
-// dismisses the whole stack and says closed() (the camera then allows portrait
-// only again). Made afresh for every opening: it keeps no state of its own.
-class SettingsNavigation : public QStackedWidget {
+// dismisses the whole stack. Made afresh for every opening: it keeps no state
+// of its own.
+class SettingsNavigation : public NavigationStack {
   Q_OBJECT
 
  public:
@@ -37,28 +32,17 @@ class SettingsNavigation : public QStackedWidget {
   HVVideoOptionsViewController* videoOptions() const;
 
   void pushVideoOptions(bool animated);
-  void popVideoOptions(bool animated);
-  // Slides in from the bottom.
-  void present();
-  // Slides out and says closed().
-  void dismiss();
-  // Plays a running slide to its end at once.
-  void finishAnimations();
+  void popVideoOptions(bool animated) { pop(animated); }
 
  signals:
-  void closed();
   // "Subscribe to our newsletter": the sign-in page should be shown.
   void accountRequested();
   // "Delete your account", confirmed: the deletion request should be made.
   void accountDeletionRequested();
 
  private:
-  void slide(QWidget* moving, QPoint from, QPoint to, std::function<void()> finished);
-
   UserDefaults& defaults_;
   HVSettingsMainViewController* settings_;
-  QPointer<HVVideoOptionsViewController> videoOptions_;
-  QPointer<QPropertyAnimation> slide_;
 };
 
 }  // namespace tempello::settings

@@ -22,7 +22,7 @@ CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDele
       longExposure_(manager_,
                     [this] {
                       return services_.captureSpeed ? services_.captureSpeed()
-                                                    : services_.defaults.integerForKey(UserDefaults::kThreshold);
+                                                    : services_.defaults.captureSpeed();
                     }),
       recorder_(movieWriter(services_)),
       shutter_(recorder_, longExposure_, view),

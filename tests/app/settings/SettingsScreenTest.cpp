@@ -217,7 +217,7 @@ class SettingsNavigationTest : public SettingsScreenTest {
 
 TEST_F(SettingsNavigationTest, VideoOptionsPushAndGoBackAndTheCameraButtonCloses) {
   present({393, 852});
-  QSignalSpy closed(navigation_.get(), &SettingsNavigation::closed);
+  QSignalSpy closed(navigation_.get(), &SettingsNavigation::dismissed);
   SettingsCell* videoOptionsRow = navigation_->settings()->rows().front();
   tap(videoOptionsRow);
   navigation_->finishAnimations();

@@ -1,6 +1,7 @@
-// The camera's way into the gallery and back: the thumbnail presents the grid
-// with the newest video in the player over it; the player steps back to the
-// grid, and the camera buttons return to the camera.
+// The screens the camera presents over itself and the way back: the
+// thumbnail presents the grid with the newest video in the player over it (the
+// player steps back to the grid, and the camera buttons return to the camera);
+// the settings button presents the settings.
 #include "app/camera/ViewController.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/gallery/GalleryNavigation.h"
@@ -8,6 +9,7 @@
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/gallery/PageViewController.h"
 #include "app/model/AppDelegate.h"
+#include "app/settings/SettingsNavigation.h"
 #include "tests/app/camera/CameraScreenFixture.h"
 #include "tests/platform/photos/LibraryTesting.h"
 #include "tests/platform/photos/TestMovies.h"
@@ -105,6 +107,23 @@ TEST_F(GalleryOpeningTest, DeletingTheLastVideoFromThePlayerReturnsToTheCameraWi
   }));
   HVThumbNail& thumbnail = *screen->bottomBar()->thumbnail();
   ASSERT_TRUE(runEventsUntil([&] { return !thumbnail.isLoading() && thumbnail.image().isNull(); }));
+}
+
+TEST_F(GalleryOpeningTest, TheSettingsMayTurnAndClosingThemReturnsToThePortraitCamera) {
+  screen->didTapSettings();
+  settings::SettingsNavigation* navigation = screen->settingsNavigation();
+  ASSERT_NE(navigation, nullptr);
+  navigation->finishAnimations();
+  EXPECT_EQ(navigation->geometry(), screen->rect());
+  EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portraitAndLandscape);
+  screen->didTapThumbnail();
+  EXPECT_EQ(screen->presented(), navigation) << "one screen over the camera at a time";
+
+  navigation->pushVideoOptions(false);
+  navigation->dismiss();
+  navigation->finishAnimations();
+  ASSERT_TRUE(runEventsUntil([&] { return screen->presented() == nullptr; }));
+  EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portrait);
 }
 
 }  // namespace
