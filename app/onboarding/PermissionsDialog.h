@@ -11,7 +11,8 @@ namespace tempello::onboarding {
 
 // The application's own permission settings: one row for the gallery (the
 // video library) and one for the camera, each with its status in words and
-// "Allow" and "Revoke" buttons. A change is kept at once.
+// "Allow" and "Revoke" buttons. A change is kept at once; one that cannot be
+// kept (Permissions::set failed and logged why) says so beside the status.
 class PermissionsDialog final : public QDialog {
   Q_OBJECT
 
