@@ -10,6 +10,7 @@
 #include "cli/StartUp.h"
 #include "platform/base/Paths.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/permissions/Permissions.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QCoreApplication>
@@ -191,10 +192,14 @@ int runCapture(const CaptureOptions& options) {
     return 0;
   }
 
-  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
-  // Running the capture command is the user's consent to store its movie.
-  library.setAuthorizationPrompt([] { return true; });
+  permissions::Permissions& permissions = permissions::Permissions::shared();
+  const std::optional<std::string> noAccess = whyCaptureHasNoAccess(permissions);
+  photos::PhotoLibrary& library = permissions.library();
   storeInterruptedCaptures(library);
+  if (noAccess) {
+    std::cerr << "tempello capture: " << *noAccess << std::endl;
+    return 1;
+  }
   if (auto why = whyCaptureCannotStart(options, paths::documents(), library)) {
     std::cerr << "tempello capture: " << *why << std::endl;
     return 1;

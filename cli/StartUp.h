@@ -1,7 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace tempello::photos {
 class PhotoLibrary;
+}
+namespace tempello::permissions {
+class Permissions;
 }
 
 namespace tempello::cli {
@@ -9,5 +15,10 @@ namespace tempello::cli {
 // What every command does first: stores the movies of captures that were
 // interrupted last time, saying so on the console.
 void storeInterruptedCaptures(photos::PhotoLibrary& library);
+
+// Running a capture is the user's consent to the camera and to storing its
+// movie where nothing is decided yet; a denial stays a denial. Returns why the
+// capture has no access, naming the command that gives it; none when it has.
+std::optional<std::string> whyCaptureHasNoAccess(permissions::Permissions& permissions);
 
 }  // namespace tempello::cli

@@ -1,9 +1,11 @@
 // tempello: the camera screen, and the command line. `tempello` opens the
 // camera; `tempello capture ...` records a time-lapse headless; `tempello
-// library ...` lists, deletes, marks and exports the stored videos.
+// library ...` lists, deletes, marks and exports the stored videos;
+// `tempello permissions ...` shows and sets the camera's and library's access.
 #include "cli/AppCommand.h"
 #include "cli/CaptureCommand.h"
 #include "cli/LibraryCommand.h"
+#include "cli/PermissionsCommand.h"
 
 #include <iostream>
 #include <string>
@@ -19,7 +21,8 @@ const char* const kUsage =
     "       tempello library delete ID|PATH... [--yes]      delete stored videos\n"
     "       tempello library favourite ID|PATH [--off]      mark a video a favourite, or not\n"
     "       tempello library export ID|PATH... FOLDER       copy videos' files into a folder\n"
-    "       (see tempello library --help)\n";
+    "       (see tempello library --help)\n"
+    "       tempello permissions [grant|revoke] [camera|library]   show or set the camera's and library's access\n";
 
 int capture(const std::vector<std::string>& arguments) {
   using namespace tempello::cli;
@@ -46,6 +49,7 @@ int run(int argc, char** argv) {
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (arguments[0] == "capture") return capture(rest);
   if (arguments[0] == "library") return tempello::cli::runLibrary(rest);
+  if (arguments[0] == "permissions") return tempello::cli::runPermissions(rest);
   std::cerr << "tempello: unknown command '" << arguments[0] << "'\n" << kUsage;
   return 2;
 }
