@@ -12,12 +12,12 @@
 namespace tempello {
 namespace {
 
-struct Run {
+struct Finished {
   int exitCode;
   QString output;
 };
 
-Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
+Finished run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment =
                                                                   QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -43,17 +43,17 @@ class DesktopIntegrationTest : public ::testing::Test {
   static QString installed(const QString& path) { return prefix_->filePath(path); }
 
   static inline QTemporaryDir* prefix_ = nullptr;
-  static inline Run installed_;
+  static inline Finished installed_;
 };
 
 TEST_F(DesktopIntegrationTest, TheDesktopEntriesAndTheMetainfoPassTheirValidators) {
   for (const char* entry : {"share/applications/io.github.tempello.Tempello.desktop",
                             "share/applications/io.github.tempello.TempelloWidget.desktop"}) {
-    const Run validated = run(QStringLiteral("desktop-file-validate"), {installed(QString::fromLatin1(entry))});
+    const Finished validated = run(QStringLiteral("desktop-file-validate"), {installed(QString::fromLatin1(entry))});
     EXPECT_EQ(validated.exitCode, 0) << entry << ": " << validated.output.toStdString();
     EXPECT_FALSE(validated.output.contains(QStringLiteral("error"))) << validated.output.toStdString();
   }
-  const Run validated = run(QStringLiteral("appstreamcli"),
+  const Finished validated = run(QStringLiteral("appstreamcli"),
                             {QStringLiteral("validate"), QStringLiteral("--no-net"),
                              installed(QStringLiteral("share/metainfo/io.github.tempello.Tempello.metainfo.xml"))});
   EXPECT_EQ(validated.exitCode, 0) << validated.output.toStdString();
@@ -86,7 +86,7 @@ TEST_F(DesktopIntegrationTest, TheInstalledProgramFindsItsKernelsAndTranslations
   QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("TEMPELLO_HOME"), home.path());
-  const Run captured = run(program.filePath(),
+  const Finished captured = run(program.filePath(),
                            {QStringLiteral("capture"), QStringLiteral("--frames"), QStringLiteral("2"), QStringLiteral("--exposure"),
                             QStringLiteral("0.5s"), QStringLiteral("--effect"), QStringLiteral("lightTrails")},
                            environment);
