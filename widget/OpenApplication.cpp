@@ -45,7 +45,13 @@ OpenOutcome openTempello(const QDBusConnection& bus) {
     std::cerr << "tempello-widget: found no tempello program beside this one nor on PATH" << std::endl;
     return OpenOutcome::Failed;
   }
-  if (!QProcess::startDetached(program, {})) {
+  // The program outlives this one, so it must not write into channels that
+  // end with it (a closed pipe would end it with SIGPIPE).
+  QProcess starter;
+  starter.setProgram(program);
+  starter.setStandardOutputFile(QProcess::nullDevice());
+  starter.setStandardErrorFile(QProcess::nullDevice());
+  if (!starter.startDetached()) {
     std::cerr << "tempello-widget: could not start " << program.toStdString() << std::endl;
     return OpenOutcome::Failed;
   }

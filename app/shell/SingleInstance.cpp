@@ -122,8 +122,10 @@ SingleInstance::Role SingleInstance::claimOnBus() {
       return Role::Activated;
     }
     // Only a name that lost its owner meanwhile is worth claiming again.
-    const QDBusError error(answer);
-    if (error.type() != QDBusError::ServiceUnknown && error.type() != QDBusError::NameHasNoOwner) break;
+    if (answer.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") &&
+        answer.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+      break;
+    }
   }
   warn("another Tempello holds " + std::string(kBusName) + " but does not answer; opening a window of this one");
   return Role::Alone;

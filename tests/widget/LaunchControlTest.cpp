@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -25,6 +26,21 @@ struct EndsProcess {
     if (id > 0) ::kill(static_cast<pid_t>(id), SIGKILL);
   }
 };
+
+// The build's tempello processes running with TEMPELLO_HOME=`home`.
+std::vector<qint64> programsIn(const QString& home) {
+  const QString program = QFileInfo(QStringLiteral(TEMPELLO_BIN_DIR "/tempello")).canonicalFilePath();
+  const QByteArray variable = "TEMPELLO_HOME=" + home.toLocal8Bit();
+  std::vector<qint64> found;
+  for (const QString& id : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (id.toLongLong() == 0 || QFileInfo(QStringLiteral("/proc/%1/exe").arg(id)).symLinkTarget() != program) continue;
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(id));
+    if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(variable)) {
+      found.push_back(id.toLongLong());
+    }
+  }
+  return found;
+}
 
 TEST(LaunchControlTest, WithTempelloRunningItActivatesItOverTheBus) {
   AppProcesses apps;
@@ -59,31 +75,24 @@ TEST(LaunchControlTest, WithTempelloNotRunningTheBusStartsItFromItsServiceFile) 
   QDBusConnection::disconnectFromBus(QStringLiteral("started"));
 }
 
-TEST(LaunchControlTest, WithoutABusItStartsTheProgramBesideItThatThenTakesLaterActivations) {
+TEST(LaunchControlTest, WithoutABusItStartsTheProgramBesideItThatThenAnswersLaterStarts) {
   AppProcesses apps;
   apps.environment = withoutSessionBus(apps.environment, apps.home());
-  // What the started program prints goes where the widget's output goes.
-  QProcess widget;
-  widget.setProcessEnvironment(apps.environment);
-  const QString output = apps.home() + QStringLiteral("/widget-output.txt");
-  widget.setStandardErrorFile(output);
-  widget.start(QStringLiteral(TEMPELLO_BIN_DIR "/tempello-widget"));
-  ASSERT_TRUE(widget.waitForFinished(60'000));
-  EXPECT_EQ(widget.exitCode(), 0);
+  EXPECT_EQ(apps.run(QStringLiteral("tempello-widget")), 0);
 
+  // The program beside the widget now runs, detached, holding the runtime folder.
   ASSERT_TRUE(runEventsUntil([&] { return QFile::exists(apps.socketFile()) && apps.lockOwner() > 0; }));
   const EndsProcess started{apps.lockOwner()};
   EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(started.id)).symLinkTarget(),
             QFileInfo(QStringLiteral(TEMPELLO_BIN_DIR "/tempello")).canonicalFilePath());
 
-  // Pressed again: the widget starts the program once more, which finds the
-  // running one, activates it and ends.
+  // Pressed again, the widget starts the program once more, which finds the
+  // running one and ends; so does a start of the program itself, which would
+  // otherwise keep running.
   EXPECT_EQ(apps.run(QStringLiteral("tempello-widget")), 0);
-  EXPECT_TRUE(runEventsUntil([&] {
-    QFile printed(output);
-    return printed.open(QIODevice::ReadOnly) &&
-           printed.readAll().contains(AppProcesses::kActivationLine);
-  }, std::chrono::seconds(60)));
+  EXPECT_TRUE(runEventsUntil([&] { return programsIn(apps.home()) == std::vector<qint64>{started.id}; }));
+  EXPECT_EQ(apps.run(), 0);
+  EXPECT_EQ(apps.lockOwner(), started.id);
 }
 
 }  // namespace
