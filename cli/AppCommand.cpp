@@ -12,7 +12,6 @@
 #include <QTranslator>
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -125,18 +124,6 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
   return parsed;
 }
 
-// lupdate files the texts of a class declared in `namespace a::b {` under the
-// bare class name, while tr() asks with the qualified one; ask for both.
-class ProgramTranslator final : public QTranslator {
- public:
-  QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
-    const QString found = QTranslator::translate(context, sourceText, disambiguation, n);
-    const char* bareName = context != nullptr ? std::strrchr(context, ':') : nullptr;
-    if (!found.isEmpty() || bareName == nullptr) return found;
-    return QTranslator::translate(bareName + 1, sourceText, disambiguation, n);
-  }
-};
-
 }  // namespace
 
 int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
@@ -161,7 +148,7 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
                      [] { std::cerr << "tempello: brought to the front by another start" << std::endl; });
   }
   // The translations for the user's language ship beside the program.
-  ProgramTranslator translator;
+  QTranslator translator;
   if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"),
                       QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
     QCoreApplication::installTranslator(&translator);
