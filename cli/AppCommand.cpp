@@ -1,12 +1,15 @@
 #include "cli/AppCommand.h"
 
 #include "app/shell/CameraApp.h"
+#include "app/shell/SingleInstance.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
 #include "platform/motion/MotionSourceFactory.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QSize>
+#include <QTranslator>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -133,6 +136,23 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   // A screenshot needs no display.
   if (app.screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  // The window belongs to the desktop entry of that name (its icon, its launcher).
+  QGuiApplication::setDesktopFileName(shell::SingleInstance::kBusName);
+  // One window per session: a later start brings the running one to the front
+  // and ends. A screenshot runs beside it and never claims nor activates.
+  std::unique_ptr<shell::SingleInstance> instance;
+  if (!app.screenshot) {
+    instance = shell::SingleInstance::forThisSession();
+    if (instance->claim() == shell::SingleInstance::Role::Activated) return 0;
+    QObject::connect(instance.get(), &shell::SingleInstance::activated,
+                     [] { std::cerr << "tempello: brought to the front by another start" << std::endl; });
+  }
+  // The translations for the user's language ship beside the program.
+  QTranslator translator;
+  if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+    QCoreApplication::installTranslator(&translator);
+  }
 
   auto opened = openCamera(app.camera, kCameraFramesPerSecond);
   if (auto* error = std::get_if<std::string>(&opened)) {
@@ -146,7 +166,8 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   QObject::connect(motion.get(), &motion::MotionSource::orientationChanged,
                    [&camera](DeviceOrientation orientation) { camera->setDeviceOrientation(orientation); });
   return runCameraApp({.camera = camera->devices(),
-                       .motion = motion.get(), .screenshot = app.screenshot, .open = app.open, .aids = app.aids, .window = app.window});
+                       .motion = motion.get(), .screenshot = app.screenshot, .open = app.open, .aids = app.aids, .window = app.window,
+                       .activation = instance.get()});
 }
 
 }  // namespace tempello::cli

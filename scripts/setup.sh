@@ -19,6 +19,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # side-by-side stacking comparison in bench/compute
   imagemagick
+  # single-instance tests run private session buses; the installed desktop
+  # entries and AppStream metainfo are checked with the desktop's validators
+  dbus-daemon desktop-file-utils appstream
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh"

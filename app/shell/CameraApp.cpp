@@ -5,6 +5,7 @@
 #include "app/gallery/GalleryNavigation.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/InterruptedCaptures.h"
+#include "app/shell/SingleInstance.h"
 #include "platform/base/Paths.h"
 
 #include <QApplication>
@@ -124,6 +125,9 @@ int runCameraApp(const CameraAppOptions& options) {
       .idle = system::IdleInhibitor::shared(),
       .motion = *options.motion,
       .documents = paths::documents(),
+  });
+  if (options.activation != nullptr) QObject::connect(options.activation, &shell::SingleInstance::activated, &camera, [&camera] {
+    camera.setWindowState(camera.windowState() & ~Qt::WindowMinimized); camera.raise(); camera.activateWindow();
   });
   camera.resize(options.window);
   camera.show();

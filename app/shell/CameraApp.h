@@ -12,6 +12,10 @@
 
 namespace tempello {
 
+namespace shell {
+class SingleInstance;
+}
+
 struct CameraAppOptions {
   std::vector<capture::CaptureDevice*> camera;  // must outlive the run
   motion::MotionSource* motion = nullptr;        // must outlive the run
@@ -26,6 +30,8 @@ struct CameraAppOptions {
   // The window's size in points at start; the camera screen lays itself out for
   // whatever size the window has.
   QSize window{393, 852};
+  // When set, its activated() brings the window to the front (a second start).
+  shell::SingleInstance* activation = nullptr;
 };
 
 // What `open` can name: "timelapse" opens the setup panel; "iso", "ss", "ev",
