@@ -156,7 +156,7 @@ void ViewController::wireControls() {
 
 void ViewController::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
-  if (presented_) presented_->setGeometry(rect());
+  if (presented_) presented_->setGeometry(presentedArea());
   scene()->setSceneRect(QRectF(QPointF(0, 0), QSizeF(event->size())));
   metalView_->setDevicePixelRatio(devicePixelRatioF());
   if (layoutAnimation_ == nullptr) layOut(geometry());
@@ -352,7 +352,7 @@ void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (!outcome.writeFailure.empty() && outcome.kind == RecordingOutcome::Kind::stored) {
     logLine("Writing stopped early: " + outcome.writeFailure);
   }
-  if (closeWhenStored_) close();
+  if (closeWhenStored_) window()->close();
 }
 
 void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }

@@ -172,6 +172,10 @@ class ViewController : public QGraphicsView,
   void buildViews();
   // Shows the stack over the camera until it is dismissed.
   void present(NavigationStack* stack);
+  // What presented stacks are children of, and where they go in it: the
+  // camera's whole area.
+  QWidget* presentationHost();
+  QRect presentedArea() const;
   // The camera is in front again: live readouts, a fresh thumbnail.
   void viewWillAppear();
   void wireControls();

@@ -43,22 +43,30 @@ void ViewController::refreshThumbnail() {
 void ViewController::didTapThumbnail() {
   gallery::HVVideoAccessManager& videos = services_.videos;
   if (videos.shownCount() == 0 || presented_) return;
-  auto* navigation = new gallery::GalleryNavigation(videos, services_.documents, this);
+  auto* navigation = new gallery::GalleryNavigation(videos, services_.documents, presentationHost());
   navigation->pushPager(0, false);
   present(navigation);
 }
 
 void ViewController::didTapSettings() {
   if (presented_) return;
-  present(new settings::SettingsNavigation(desktopOpener_, services_.defaults, this));
+  present(new settings::SettingsNavigation(desktopOpener_, services_.defaults, presentationHost()));
 }
+
+QWidget* ViewController::presentationHost() {
+  // Over the camera in the window that holds it: widgets inside a graphics
+  // view lose the colours they set for themselves.
+  return parentWidget() != nullptr ? parentWidget() : this;
+}
+
+QRect ViewController::presentedArea() const { return parentWidget() != nullptr ? QWidget::geometry() : rect(); }
 
 void ViewController::present(NavigationStack* stack) {
   // The gallery, the player and the settings may turn; the camera never does.
   AppDelegate::shared().setRestrictOrientation(InterfaceOrientationMask::portraitAndLandscape);
   shouldUpdateUI_ = false;
   presented_ = stack;
-  stack->setGeometry(rect());
+  stack->setGeometry(presentedArea());
   connect(stack, &NavigationStack::dismissed, this, [this] {
     presented_->deleteLater();
     presented_ = nullptr;

@@ -13,7 +13,9 @@ GroupedList::GroupedList(int topInset, QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
   QPalette colors = palette();
+  // The list's viewport fills with Base, the rest with Window: both dark.
   colors.setColor(QPalette::Window, toQColor(HVRawColors::background));
+  colors.setColor(QPalette::Base, toQColor(HVRawColors::background));
   setPalette(colors);
   viewport()->setPalette(colors);
   viewport()->setAutoFillBackground(true);

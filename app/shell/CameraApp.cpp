@@ -5,8 +5,13 @@
 #include "app/gallery/GalleryNavigation.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/InterruptedCaptures.h"
+#include "app/onboarding/PermissionViewController2.h"
+#include "app/settings/SettingsNavigation.h"
+#include "app/shell/SceneDelegate.h"
 #include "app/shell/SingleInstance.h"
 #include "platform/base/Paths.h"
+#include "platform/permissions/FirstScreen.h"
+#include "platform/permissions/Permissions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +30,8 @@ constexpr std::int64_t kPicturesBeforeScreenshot = 5;
 constexpr int kScreenshotPatienceMilliseconds = 60'000;
 // Long enough for any opening animation to end.
 constexpr int kOpeningMilliseconds = 1'000;
+// What `open` names to start on the permission page.
+const char* const kPermissionPage = "permissions";
 
 using Opening = std::function<void(ViewController&)>;
 const std::vector<std::pair<std::string, Opening>>& openings() {
@@ -41,6 +48,12 @@ const std::vector<std::pair<std::string, Opening>>& openings() {
        [](ViewController& camera) {
          camera.didTapThumbnail();
          if (auto* gallery = camera.galleryNavigation()) gallery->popPager(false);
+       }},
+      {"settings", &ViewController::didTapSettings},
+      {"videoOptions",
+       [](ViewController& camera) {
+         camera.didTapSettings();
+         if (auto* settings = camera.settingsNavigation()) settings->pushVideoOptions(false);
        }},
   };
   return all;
@@ -67,25 +80,28 @@ std::vector<std::string> namesOf(const std::vector<std::pair<std::string, Openin
   return names;
 }
 
-int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
+// Waits until the screen shows what it is opened for, then writes its picture.
+// Without a camera (the permission page) only the opening is waited for.
+int takeScreenshot(QWidget& window, ViewController* camera, const std::filesystem::path& file) {
   QElapsedTimer waited;
   waited.start();
   // The gallery, when open, paints first: its cells then ask for their thumbnails.
-  const auto galleryReady = [&camera] {
-    gallery::GalleryNavigation* gallery = camera.galleryNavigation();
+  const auto ready = [camera] {
+    if (camera == nullptr) return true;
+    if (camera->preview()->picturesShown() < kPicturesBeforeScreenshot) return false;
+    gallery::GalleryNavigation* gallery = camera->galleryNavigation();
     if (gallery == nullptr) return true;
     gallery->grab();
     return gallery->hasItsPictures();
   };
-  while (camera.preview()->picturesShown() < kPicturesBeforeScreenshot || waited.elapsed() < kOpeningMilliseconds ||
-         !galleryReady()) {
+  while (waited.elapsed() < kOpeningMilliseconds || !ready()) {
     if (waited.elapsed() > kScreenshotPatienceMilliseconds) {
-      std::cerr << "tempello: the camera showed no picture within a minute; no screenshot taken" << std::endl;
+      std::cerr << "tempello: the screen showed no picture within a minute; no screenshot taken" << std::endl;
       return 1;
     }
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
-  const QImage picture = camera.grab().toImage();
+  const QImage picture = window.grab().toImage();
   if (!picture.save(QString::fromStdString(file.string()), "PNG")) {
     std::cerr << "tempello: could not write the screenshot to " << file << std::endl;
     return 1;
@@ -97,7 +113,11 @@ int takeScreenshot(ViewController& camera, const std::filesystem::path& file) {
 }  // namespace
 
 const std::vector<std::string>& openableScreens() {
-  static const std::vector<std::string> names = namesOf(openings());
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = namesOf(openings());
+    all.push_back(kPermissionPage);
+    return all;
+  }();
   return names;
 }
 
@@ -108,32 +128,55 @@ const std::vector<std::string>& viewfinderAids() {
 
 int runCameraApp(const CameraAppOptions& options) {
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
-  // Until there is a permission screen, opening the camera counts as consent
-  // to keep its movies in the video library; a denial stays a denial.
-  library.setAuthorizationPrompt([] { return true; });
-  // Only now can the movies of interrupted captures be stored; one the library
-  // refuses is offered again at the next start.
-  storeInterruptedCaptures(library, paths::documents(),
-                           !UserDefaults::standard().boolForKey(UserDefaults::kBackupOn));
+  permissions::Permissions& permissions = permissions::Permissions::shared();
+  const bool granted = permissions::opensOnCamera(permissions.status(permissions::Permission::library),
+                                                  permissions.status(permissions::Permission::camera));
+  // A picture of a screen changes no answer: it shows the camera screen (or
+  // what it opens) whatever the permissions, the permission page when asked.
+  // A picture of a screen changes no answer: it shows the camera screen (or
+  // what it opens) whatever the permissions. "permissions" opens the page.
+  const bool cameraFirst = options.open != kPermissionPage && (granted || options.screenshot);
+  // The movies of interrupted captures are stored once the library may be
+  // used; the permission page stores them when access is granted there.
+  if (library.authorizationStatus() == photos::AuthorizationStatus::authorized) {
+    storeInterruptedCaptures(library, paths::documents(),
+                             !UserDefaults::standard().boolForKey(UserDefaults::kBackupOn));
+  }
 
-  ViewController camera(CameraServices{
-      .camera = options.camera,
-      .library = library,
-      .videos = gallery::HVVideoAccessManager::shared(),
-      .defaults = UserDefaults::standard(),
-      .brightness = system::ScreenBrightness::shared(),
-      .idle = system::IdleInhibitor::shared(),
-      .motion = *options.motion,
-      .documents = paths::documents(),
-  });
-  if (options.activation != nullptr) QObject::connect(options.activation, &shell::SingleInstance::activated, &camera, [&camera] {
-    camera.setWindowState(camera.windowState() & ~Qt::WindowMinimized); camera.raise(); camera.activateWindow();
-  });
-  camera.resize(options.window);
-  camera.show();
+  SceneDelegate scene(
+      cameraFirst,
+      [&options, &library](QWidget* parent) {
+        return new ViewController(
+            CameraServices{
+                .camera = options.camera,
+                .library = library,
+                .videos = gallery::HVVideoAccessManager::shared(),
+                .defaults = UserDefaults::standard(),
+                .brightness = system::ScreenBrightness::shared(),
+                .idle = system::IdleInhibitor::shared(),
+                .motion = *options.motion,
+                .documents = paths::documents(),
+            },
+            parent);
+      },
+      [&permissions](QWidget* parent, std::function<void()> continueToCamera) {
+        auto* page = new onboarding::PermissionViewController2(
+            onboarding::OnboardingServices{permissions, UserDefaults::standard(), paths::documents()}, parent);
+        QObject::connect(page, &onboarding::PermissionViewController2::continueRequested, page,
+                         std::move(continueToCamera));
+        return page;
+      });
+  if (options.activation != nullptr) {
+    QObject::connect(options.activation, &shell::SingleInstance::activated, &scene, &SceneDelegate::bringToFront);
+  }
+  scene.resize(options.window);
+  scene.show();
+  ViewController* camera = scene.camera();
+  if (camera == nullptr) return options.screenshot ? takeScreenshot(scene, nullptr, *options.screenshot) : QApplication::exec();
+
   // The manual controls act on the camera's device, there once the session started.
-  if (options.open || !options.aids.empty()) camera.session().waitUntilConfigured();
-  for (const std::string& aid : options.aids) run(camera, aidSwitches(), aid);
+  if (options.open || !options.aids.empty()) camera->session().waitUntilConfigured();
+  for (const std::string& aid : options.aids) run(*camera, aidSwitches(), aid);
   if (options.open == "gallery" || options.open == "player") {
     // The gallery opens on the library's videos, once they are listed.
     gallery::HVVideoAccessManager& videos = gallery::HVVideoAccessManager::shared();
@@ -144,8 +187,8 @@ int runCameraApp(const CameraAppOptions& options) {
       return 1;
     }
   }
-  if (options.open) run(camera, openings(), *options.open);
-  if (options.screenshot) return takeScreenshot(camera, *options.screenshot);
+  if (options.open) run(*camera, openings(), *options.open);
+  if (options.screenshot) return takeScreenshot(scene, camera, *options.screenshot);
   return QApplication::exec();
 }
 

@@ -36,14 +36,17 @@ struct CameraAppOptions {
 
 // What `open` can name: "timelapse" opens the setup panel; "iso", "ss", "ev",
 // "mf" and "wb" raise that manual control's wheel; "gallery" presents the video
-// grid and "player" the newest video in the player, as the thumbnail does.
+// grid and "player" the newest video in the player, as the thumbnail does;
+// "settings" and "videoOptions" the settings and the video options;
+// "permissions" starts on the permission page.
 const std::vector<std::string>& openableScreens();
 
 // The aids `aids` can name: "histogram", "peaking", "stripes", "level", "grid".
 const std::vector<std::string>& viewfinderAids();
 
-// Runs the application with the camera screen as its window; returns the exit
-// status. Needs a QApplication.
+// Runs the application: its window opens on the camera screen when the camera
+// and the video library may be used, otherwise on the permission page; returns
+// the exit status. Needs a QApplication.
 int runCameraApp(const CameraAppOptions& options);
 
 }  // namespace tempello
