@@ -29,7 +29,15 @@ class CameraScreenFixture : public ::testing::Test {
     videos = std::make_unique<gallery::HVVideoAccessManager>(*library);
     auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
     camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
-    screen = std::make_unique<ViewController>(CameraServices{
+    screen = std::make_unique<ViewController>(services(filterLibrary));
+    screen->resize(393, 852);
+    screen->show();
+    screen->session().waitUntilConfigured();
+  }
+
+  // What the camera screen works with here, once open() made the library and the camera.
+  CameraServices services(const std::filesystem::path& filterLibrary = TEMPELLO_BIN_DIR "/default.so") {
+    return CameraServices{
         .camera = camera->devices(),
         .library = *library,
         .videos = *videos,
@@ -37,13 +45,10 @@ class CameraScreenFixture : public ::testing::Test {
         .brightness = brightness,
         .idle = idle,
         .motion = motion,
-        .documents = root,
+        .documents = std::filesystem::path(folder.path().toStdString()),
         .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so",
         .filterLibrary = filterLibrary,
-    });
-    screen->resize(393, 852);
-    screen->show();
-    screen->session().waitUntilConfigured();
+    };
   }
 
   QTemporaryDir folder;

@@ -24,7 +24,7 @@ namespace {
 using gallery::VCDisplayed;
 using tempello::testing::runEventsUntil;
 
-class GalleryOpeningTest : public tempello::testing::CameraScreenFixture {
+class PresentedScreensTest : public tempello::testing::CameraScreenFixture {
  protected:
   void storeVideos(int count) {
     photos::testing::requestAuthorizationAndWait(*library);
@@ -43,14 +43,14 @@ class GalleryOpeningTest : public tempello::testing::CameraScreenFixture {
   }
 };
 
-TEST_F(GalleryOpeningTest, AnEmptyLibraryPresentsNothing) {
+TEST_F(PresentedScreensTest, AnEmptyLibraryPresentsNothing) {
   ASSERT_TRUE(runEventsUntil([&] { return videos->allVideosFetched(); }));
   screen->didTapThumbnail();
   EXPECT_EQ(screen->galleryNavigation(), nullptr);
   EXPECT_EQ(videos->currentVCDisplayed(), VCDisplayed::main);
 }
 
-TEST_F(GalleryOpeningTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCameraButtonsComeBack) {
+TEST_F(PresentedScreensTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCameraButtonsComeBack) {
   storeVideos(2);
   screen->didTapThumbnail();
   gallery::GalleryNavigation* navigation = presented();
@@ -95,7 +95,7 @@ TEST_F(GalleryOpeningTest, TheThumbnailOpensTheNewestVideoOverTheGridAndTheCamer
   ASSERT_TRUE(runEventsUntil([&] { return screen->galleryNavigation() == nullptr; }));
 }
 
-TEST_F(GalleryOpeningTest, DeletingTheLastVideoFromThePlayerReturnsToTheCameraWithAnEmptyThumbnail) {
+TEST_F(PresentedScreensTest, DeletingTheLastVideoFromThePlayerReturnsToTheCameraWithAnEmptyThumbnail) {
   storeVideos(1);
   screen->didTapThumbnail();
   gallery::GalleryNavigation* navigation = presented();
@@ -109,7 +109,7 @@ TEST_F(GalleryOpeningTest, DeletingTheLastVideoFromThePlayerReturnsToTheCameraWi
   ASSERT_TRUE(runEventsUntil([&] { return !thumbnail.isLoading() && thumbnail.image().isNull(); }));
 }
 
-TEST_F(GalleryOpeningTest, TheSettingsMayTurnAndClosingThemReturnsToThePortraitCamera) {
+TEST_F(PresentedScreensTest, TheSettingsMayTurnAndClosingThemReturnsToThePortraitCamera) {
   screen->didTapSettings();
   settings::SettingsNavigation* navigation = screen->settingsNavigation();
   ASSERT_NE(navigation, nullptr);
