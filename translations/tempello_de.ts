@@ -2,6 +2,55 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>OnboardingDialogs</name>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="26"/>
+        <source>Tempello</source>
+        <translation type="unfinished">Tempello</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="28"/>
+        <source>Allow Tempello to use the camera?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="29"/>
+        <source>Allow Tempello to keep its videos in your Videos folder?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="30"/>
+        <source>Don&apos;t Allow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="31"/>
+        <source>Allow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="46"/>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="47"/>
+        <source>Allow Camera and Gallery access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="49"/>
+        <source>Please provide access to the camera and the video library to capture and save videos in your Videos folder. Tap the &apos;Settings&apos; button to give these permissions in Tempello&apos;s permission settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="51"/>
+        <source>Cancel</source>
+        <translation type="unfinished">Abbrechen</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/OnboardingDialogs.cpp" line="52"/>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../platform/system/ShareDialog.cpp" line="31"/>
@@ -20,7 +69,20 @@
     </message>
 </context>
 <context>
-    <name>RecapView</name>
+    <name>tempello::CaptureView</name>
+    <message>
+        <location filename="../app/controls/CaptureView.cpp" line="33"/>
+        <source>CAPTURE</source>
+        <translation>AUFNAHME</translation>
+    </message>
+    <message>
+        <location filename="../app/controls/CaptureView.cpp" line="35"/>
+        <source>OUTPUT</source>
+        <translation>FILM</translation>
+    </message>
+</context>
+<context>
+    <name>tempello::RecapView</name>
     <message>
         <location filename="../app/controls/RecapView.cpp" line="34"/>
         <source>FRAMES</source>
@@ -38,28 +100,23 @@
     </message>
 </context>
 <context>
-    <name>tempello::CaptureView</name>
+    <name>tempello::SceneDelegate</name>
     <message>
-        <location filename="../app/controls/CaptureView.cpp" line="33"/>
-        <source>CAPTURE</source>
-        <translation>AUFNAHME</translation>
-    </message>
-    <message>
-        <location filename="../app/controls/CaptureView.cpp" line="35"/>
-        <source>OUTPUT</source>
-        <translation>FILM</translation>
+        <location filename="../app/shell/SceneDelegate.cpp" line="19"/>
+        <source>Tempello</source>
+        <translation type="unfinished">Tempello</translation>
     </message>
 </context>
 <context>
     <name>tempello::ViewController</name>
     <message>
         <location filename="../app/camera/ViewController.cpp" line="65"/>
-        <location filename="../app/camera/ViewController.cpp" line="328"/>
+        <location filename="../app/camera/ViewController.cpp" line="329"/>
         <source>Tempello</source>
         <translation>Tempello</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="344"/>
+        <location filename="../app/camera/ViewController.cpp" line="345"/>
         <source>Tempello — frame %1 of %2</source>
         <translation>Tempello — Bild %1 von %2</translation>
     </message>
@@ -108,12 +165,12 @@
 <context>
     <name>tempello::gallery::GalleryNavigation</name>
     <message>
-        <location filename="../app/gallery/GalleryNavigation.cpp" line="105"/>
+        <location filename="../app/gallery/GalleryNavigation.cpp" line="51"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryNavigation.cpp" line="108"/>
+        <location filename="../app/gallery/GalleryNavigation.cpp" line="54"/>
         <source>Cannot Share</source>
         <translation>Teilen nicht möglich</translation>
     </message>
@@ -121,17 +178,17 @@
 <context>
     <name>tempello::gallery::GalleryViewController</name>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="38"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="39"/>
         <source>Delete videos</source>
         <translation>Videos löschen</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="39"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="40"/>
         <source>Delete this video?</source>
         <translation>Dieses Video löschen?</translation>
     </message>
     <message numerus="yes">
-        <location filename="../app/gallery/GalleryViewController.cpp" line="40"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="41"/>
         <source>Delete %n videos?</source>
         <translation>
             <numerusform>%n Video löschen?</numerusform>
@@ -139,27 +196,27 @@
         </translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="42"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="43"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="51"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="52"/>
         <source>No videos yet</source>
         <translation>Noch keine Videos</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="54"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="55"/>
         <source>Videos you record appear here.</source>
         <translation>Hier erscheinen die Videos, die du aufnimmst.</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="209"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="212"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="209"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="212"/>
         <source>Select</source>
         <translation>Auswählen</translation>
     </message>
@@ -191,6 +248,313 @@
         <location filename="../app/gallery/VideoCollectionCell.cpp" line="58"/>
         <source>Cannot play</source>
         <translation>Nicht abspielbar</translation>
+    </message>
+</context>
+<context>
+    <name>tempello::onboarding::PermissionViewController2</name>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="65"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="80"/>
+        <source>Permissions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="85"/>
+        <source>To get started, Tempello needs your permissions:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
+        <source>Gallery</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
+        <source>Camera</source>
+        <translation type="unfinished">Kamera</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="105"/>
+        <source>Tempello needs full access to your videos folder; limited access is not enough.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="111"/>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::onboarding::PermissionsDialog</name>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="16"/>
+        <source>Permissions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="22"/>
+        <source>Allow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="23"/>
+        <source>Revoke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="24"/>
+        <source>Gallery</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="24"/>
+        <source>Camera</source>
+        <translation type="unfinished">Kamera</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/PermissionsDialog.cpp" line="48"/>
+        <source>%1 (the change could not be kept)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::permissions</name>
+    <message>
+        <location filename="../platform/permissions/StatusWords.cpp" line="21"/>
+        <source>not determined</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/permissions/StatusWords.cpp" line="23"/>
+        <source>restricted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/permissions/StatusWords.cpp" line="25"/>
+        <source>denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/permissions/StatusWords.cpp" line="27"/>
+        <source>authorised</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/permissions/StatusWords.cpp" line="29"/>
+        <source>limited</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::settings::FooterView</name>
+    <message>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="66"/>
+        <source>App Version - </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="67"/>
+        <source>App Version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::settings::HVSettingsMainViewController</name>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="34"/>
+        <source>SETTINGS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="45"/>
+        <source>Camera</source>
+        <translation type="unfinished">Kamera</translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="68"/>
+        <source>Video Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="68"/>
+        <source>Backup and Energy Savings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="74"/>
+        <source>Discover our apps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="83"/>
+        <source>Info and support</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
+        <source>Show us some love!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="88"/>
+        <source>Join our community</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="89"/>
+        <source>Subscribe to our newsletter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="90"/>
+        <source>Discover more at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="92"/>
+        <source>FAQ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="93"/>
+        <source>App Tutorial</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="94"/>
+        <source>Get in touch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="95"/>
+        <source>Delete your account</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="96"/>
+        <source>Privacy policy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="97"/>
+        <source>Terms of use</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="119"/>
+        <source>Delete Account</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="120"/>
+        <source>Do you wish to delete your account from our servers?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/Links.cpp" line="45"/>
+        <source>Hours of night sky in one picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/Links.cpp" line="48"/>
+        <source>Long exposures without a tripod</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/Links.cpp" line="51"/>
+        <source>Draw with light in the dark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/Links.cpp" line="54"/>
+        <source>Silky rivers, seas and waterfalls</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::settings::HVVideoOptionsViewController</name>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="27"/>
+        <source>Video Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <source>Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <source>When ON, Tempello will save a backup video in the document folder of the File&apos;s app.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="47"/>
+        <source>Enable Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
+        <source>Battery Saving Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
+        <source>When ON, Tempello will dim the screen for saving energy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="52"/>
+        <source>Save Energy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="54"/>
+        <source>Motion Effects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="55"/>
+        <source>Choose Unlimited for slow moving objects like clouuds. Experiment with the other options for fast moving subjects like cars or people.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="30"/>
+        <source>Unlimited</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="31"/>
+        <source>Very Fast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="32"/>
+        <source>Fast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="33"/>
+        <source>Normal</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::settings::MainHeaderView</name>
+    <message>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="35"/>
+        <source>Time-lapse guide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="36"/>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -31,8 +31,8 @@ constexpr qreal kFramesCaptionShift = 5;
 constexpr qreal kDotSide = 10;
 constexpr qreal kCounterGap = 8;
 
-const char* const kCaptions[] = {QT_TRANSLATE_NOOP("RecapView", "FRAMES"), QT_TRANSLATE_NOOP("RecapView", "INTERVAL"),
-                                 QT_TRANSLATE_NOOP("RecapView", "EFFECTS")};
+const char* const kCaptions[] = {QT_TRANSLATE_NOOP("tempello::RecapView", "FRAMES"), QT_TRANSLATE_NOOP("tempello::RecapView", "INTERVAL"),
+                                 QT_TRANSLATE_NOOP("tempello::RecapView", "EFFECTS")};
 
 QGraphicsSimpleTextItem* makeLabel(const QFont& font, const QColor& color, QGraphicsItem* parent) {
   auto* label = new QGraphicsSimpleTextItem(parent);
