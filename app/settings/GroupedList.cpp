@@ -1,6 +1,7 @@
 #include "app/settings/GroupedList.h"
 
 #include "app/controls/Colors.h"
+#include "app/settings/NavigationBar.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -36,5 +37,17 @@ void GroupedList::add(QWidget* item, int height) {
 }
 
 void GroupedList::addSpace(int height) { column_->insertSpacing(column_->count() - 1, height); }
+
+void layOutUnderBar(QWidget* screen, NavigationBar* bar, GroupedList* list) {
+  screen->setAutoFillBackground(true);
+  QPalette colors = screen->palette();
+  colors.setColor(QPalette::Window, toQColor(HVRawColors::background));
+  screen->setPalette(colors);
+  auto* column = new QVBoxLayout(screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(bar);
+  column->addWidget(list, 1);
+}
 
 }  // namespace tempello::settings

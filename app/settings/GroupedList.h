@@ -6,6 +6,8 @@ class QVBoxLayout;
 
 namespace tempello::settings {
 
+class NavigationBar;
+
 // The scrolling list of a settings screen: headers, rows and footers stacked
 // at their fixed heights, as wide as the list, on the screens' background,
 // without a visible scroll bar (the wheel and touch scrolling move it).
@@ -24,5 +26,9 @@ class GroupedList : public QScrollArea {
  private:
   QVBoxLayout* column_;
 };
+
+// Lays a settings screen out: its navigation bar above its list, on the
+// screens' background.
+void layOutUnderBar(QWidget* screen, NavigationBar* bar, GroupedList* list);
 
 }  // namespace tempello::settings

@@ -1,6 +1,5 @@
 #include "app/settings/HVSettingsMainViewController.h"
 
-#include "app/controls/Colors.h"
 #include "app/settings/FeedbackMail.h"
 #include "app/settings/GroupedList.h"
 #include "app/settings/IconWidgets.h"
@@ -11,7 +10,6 @@
 #include "platform/system/ExternalOpener.h"
 
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -33,15 +31,7 @@ HVSettingsMainViewController::HVSettingsMainViewController(system::ExternalOpene
       systemName_(std::move(systemName)),
       navigationBar_(new NavigationBar(tr("SETTINGS"), this)),
       settingsTableView_(new GroupedList(kListTopInset, this)) {
-  setAutoFillBackground(true);
-  QPalette colors = palette();
-  colors.setColor(QPalette::Window, toQColor(HVRawColors::background));
-  setPalette(colors);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(navigationBar_);
-  column->addWidget(settingsTableView_, 1);
+  layOutUnderBar(this, navigationBar_, settingsTableView_);
   connect(navigationBar_->setTrailingButton(QStringLiteral("camera.fill"), tr("Camera")), &QAbstractButton::clicked,
           this, &HVSettingsMainViewController::didTapDismiss);
   addSections();

@@ -1,13 +1,11 @@
 #include "app/settings/HVVideoOptionsViewController.h"
 
-#include "app/controls/Colors.h"
 #include "app/settings/GroupedList.h"
 #include "app/settings/IconWidgets.h"
 #include "app/settings/NavigationBar.h"
 #include "platform/base/Log.h"
 #include "platform/defaults/UserDefaults.h"
 
-#include <QVBoxLayout>
 
 namespace tempello::settings {
 
@@ -27,15 +25,7 @@ HVVideoOptionsViewController::HVVideoOptionsViewController(UserDefaults& default
       navigationBar_(new NavigationBar(tr("Video Options"), this)),
       captureTableView_(new GroupedList(kListTopInset, this)) {
   static_assert(kCaptureSpeedTitles.size() == UserDefaults::kCaptureSpeedCount);
-  setAutoFillBackground(true);
-  QPalette colors = palette();
-  colors.setColor(QPalette::Window, toQColor(HVRawColors::background));
-  setPalette(colors);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(navigationBar_);
-  column->addWidget(captureTableView_, 1);
+  layOutUnderBar(this, navigationBar_, captureTableView_);
   connect(navigationBar_->setLeadingButton(QStringLiteral("chevron.backward"), tr("Settings")),
           &QAbstractButton::clicked, this, &HVVideoOptionsViewController::backRequested);
 
