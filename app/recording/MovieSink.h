@@ -3,7 +3,6 @@
 #include "platform/motion/DeviceOrientation.h"
 #include "app/recording/RecordingOutcome.h"
 #include "platform/imaging/Image.h"
-#include "platform/imaging/PixelBuffer.h"
 #include "platform/imaging/RenderContext.h"
 
 #include <chrono>
@@ -25,17 +24,20 @@ class MovieSink {
   // Prepares a new movie of the given size; the previous one, if unfinished, is dropped.
   virtual void setUp(int width, int height) = 0;
   virtual bool hasPreparedMovie() const = 0;
-  // A new buffer of the image's size with the image rendered into it; none if
-  // the buffer cannot be made.
-  virtual imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image,
-                                                  const imaging::RenderContext& context) = 0;
-  // Frame `index` is shown at index / 30 s; index 0 starts the movie. A frame the
-  // movie is not ready for is dropped; `failed` means it cannot be written at
-  // all (errorMessage() says why).
-  virtual AppendResult append(std::int64_t index, imaging::PixelBufferPtr buffer) = 0;
+  // Frame `index` of the movie, shown at index / 30 s: the image rendered at
+  // its own size. Index 0 starts the movie. Returns at once: the rendering and
+  // the encoder's conversion run on the sink's own threads, so the caller's
+  // thread never waits for a full-size picture. A frame the movie is not
+  // ready for (the previous one still on its way, or the encoder behind) is
+  // dropped; `failed` means it cannot be written at all (errorMessage() says
+  // why).
+  virtual AppendResult append(std::int64_t index, const imaging::Image& image,
+                              const imaging::RenderContext& context) = 0;
   virtual std::string errorMessage() const = 0;
   // Hands the current movie over to be finished and stored in the background,
-  // leaving no movie prepared. The handler gets the outcome on a worker thread.
+  // leaving no movie prepared. The handler gets the outcome on a worker thread;
+  // its `dropped` counts the frames lost on their way to the encoder after
+  // append() had taken them.
   virtual void finishAndStore(std::int64_t frames, OutcomeHandler handler) = 0;
   // Drops the current movie without keeping anything of it.
   virtual void abandon() = 0;

@@ -39,6 +39,8 @@ void TimeLapseManager::setUp(int width, int height) {
   settings.rotationDegrees = trackRotationDegrees(currentOrientation_);
   settings.quality = quality();
   writer_ = std::make_shared<media::MovieWriter>(outputMovieURL_, settings);
+  // Each movie has its own, so that its losses are counted apart.
+  handOver_ = std::make_shared<FrameHandOver>();
   // x265 takes a while to open at full size: not while the first frame waits.
   writer_->prepare();
 }
@@ -58,20 +60,9 @@ void TimeLapseManager::setFrameInterval(std::chrono::duration<double> interval) 
   if (prepared.quality != quality()) setUp(prepared.width, prepared.height);
 }
 
-imaging::PixelBufferPtr TimeLapseManager::makePixelBuffer(const imaging::Image& image,
-                                                          const imaging::RenderContext& context) {
-  const imaging::Extent extent = image.extent();
-  width_ = extent.width;
-  height_ = extent.height;
-  // Reusing buffers spares the page faults of a fresh 48 MB buffer per frame.
-  auto buffer = frameBuffers_.take(extent.width, extent.height);
-  if (buffer == nullptr) buffer = imaging::PixelBuffer::create(extent.width, extent.height);
-  if (buffer != nullptr) context.render(image, *buffer);
-  return buffer;
-}
-
-MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, imaging::PixelBufferPtr buffer) {
-  if (writer_ == nullptr) return AppendResult::failed;
+MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, const imaging::Image& image,
+                                                 const imaging::RenderContext& context) {
+  if (writer_ == nullptr || image.isNull()) return AppendResult::failed;
   if (index == 0) {
     if (!writer_->startWriting()) return AppendResult::failed;
     // The name actually taken: a suffix when another capture has the same second.
@@ -79,8 +70,11 @@ MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, imaging::Pi
     logLine("Movie file: " + outputMovieURL_.filename().string());
   }
   if (writer_->status() == media::WriterStatus::failed) return AppendResult::failed;
-  if (!writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
-  return writer_->append(std::move(buffer), index) ? AppendResult::appended : AppendResult::dropped;
+  if (handOver_->busy() || !writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
+  // The queue only drains while the frame is on its way: the writer will
+  // still be ready for it.
+  handOver_->start(writer_, index, image, context);
+  return AppendResult::appended;
 }
 
 std::int64_t TimeLapseManager::framesOnDisk() const { return writer_ != nullptr ? writer_->framesOnDisk() : 0; }
@@ -92,13 +86,19 @@ std::string TimeLapseManager::errorMessage() const {
 void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handler) {
   std::shared_ptr<media::MovieWriter> writer = std::move(writer_);
   writer_ = nullptr;
+  std::shared_ptr<FrameHandOver> handOver = std::move(handOver_);
   const bool moveFile = !defaults_.boolForKey(UserDefaults::kBackupOn);
   photos::PhotoLibrary* library = &library_;
-  // Finishing waits for the encoder; it runs on a worker so the main thread and
-  // the next recording go on meanwhile.
-  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler]() mutable {
+  // Finishing waits for the last frame's hand-over and for the encoder; it
+  // runs on a worker so the main thread and the next recording go on meanwhile.
+  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler,
+                                                       handOver]() mutable {
     RecordingOutcome outcome;
     outcome.frames = frames;
+    if (handOver != nullptr) {
+      handOver->wait();
+      outcome.dropped = handOver->takeLost();
+    }
     if (writer == nullptr || writer->status() == media::WriterStatus::prepared) {
       outcome.kind = RecordingOutcome::Kind::failed;
       outcome.message = "no movie was being written";
@@ -141,6 +141,8 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
 
 void TimeLapseManager::abandon() {
   if (writer_ == nullptr) return;
+  // Nothing may still be writing to the file about to be removed.
+  handOver_.reset();
   const bool started = writer_->status() != media::WriterStatus::prepared;
   const fs::path file = writer_->outputFile();
   writer_.reset();

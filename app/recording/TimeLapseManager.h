@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/recording/FrameHandOver.h"
 #include "app/recording/MovieSink.h"
-#include "platform/imaging/PixelBufferPool.h"
 #include "platform/media/EncoderQuality.h"
 
 #include <QDateTime>
@@ -44,9 +44,12 @@ class TimeLapseManager final : public MovieSink {
   // The movie is named after the current second.
   void setUp(int width, int height) override;
   bool hasPreparedMovie() const override { return writer_ != nullptr; }
-  imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image,
-                                          const imaging::RenderContext& context) override;
-  AppendResult append(std::int64_t index, imaging::PixelBufferPtr buffer) override;
+  AppendResult append(std::int64_t index, const imaging::Image& image,
+                      const imaging::RenderContext& context) override;
+  // Waits until the frame on its way to the encoder, if any, is with it.
+  void finishHandOver() {
+    if (handOver_ != nullptr) handOver_->wait();
+  }
   std::string errorMessage() const override;
   void finishAndStore(std::int64_t frames, OutcomeHandler handler) override;
   // The started file of a dropped movie is removed.
@@ -62,9 +65,6 @@ class TimeLapseManager final : public MovieSink {
   // Frames of the current movie that are on disk and would survive a crash now.
   std::int64_t framesOnDisk() const;
   const std::filesystem::path& outputMovieURL() const { return outputMovieURL_; }
-  // Size of the last pixel buffer made.
-  std::int64_t width() const { return width_; }
-  std::int64_t height() const { return height_; }
 
  private:
   photos::PhotoLibrary& library_;
@@ -76,11 +76,8 @@ class TimeLapseManager final : public MovieSink {
   std::optional<media::EncoderQuality> qualityChoice_;
   std::chrono::duration<double> frameInterval_{0.5};
   DeviceOrientation currentOrientation_ = DeviceOrientation::portrait;
-  std::int64_t width_ = 0;
-  std::int64_t height_ = 0;
-  // The writer converts a frame before append() returns, so one buffer is
-  // enough; a second covers a frame still referred to elsewhere.
-  imaging::PixelBufferPool frameBuffers_{2};
+  // The current movie's; shared with its finishing.
+  std::shared_ptr<FrameHandOver> handOver_;
 };
 
 }  // namespace tempello

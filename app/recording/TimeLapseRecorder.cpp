@@ -74,7 +74,7 @@ void TimeLapseRecorder::stop() {
   }
   std::weak_ptr<TimeLapseRecorder*> recorder = self_;
   timeLapseManager_->finishAndStore(appended, [recorder, dropped, writeFailure](RecordingOutcome outcome) {
-    outcome.dropped = dropped;
+    outcome.dropped += dropped;
     if (outcome.writeFailure.empty()) outcome.writeFailure = writeFailure;
     dispatch::asyncMain([recorder, outcome] {
       if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
@@ -135,13 +135,11 @@ bool TimeLapseRecorder::reached(std::chrono::steady_clock::time_point deadline) 
 
 void TimeLapseRecorder::captureFrame() {
   const imaging::Image image = currentCIImage_.load();
-  imaging::PixelBufferPtr buffer;
-  if (!image.isNull() && ciContext_ != nullptr) buffer = timeLapseManager_->makePixelBuffer(image, *ciContext_);
-  if (buffer == nullptr) {
+  if (image.isNull() || ciContext_ == nullptr) {
     retryFrameOnNextTick();
     return;
   }
-  const MovieSink::AppendResult appended = timeLapseManager_->append(timeLapseCount_, std::move(buffer));
+  const MovieSink::AppendResult appended = timeLapseManager_->append(timeLapseCount_, image, *ciContext_);
   if (appended == MovieSink::AppendResult::failed) {
     // Nothing more can be written: end the recording and say why.
     writeFailure_ = timeLapseManager_->errorMessage();

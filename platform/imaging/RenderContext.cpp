@@ -1,14 +1,32 @@
 #include "platform/imaging/RenderContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tempello::imaging {
 
 bool RenderContext::render(const Image& image, PixelBuffer& destination) const {
   if (image.isNull()) return false;
-  const Extent area = image.extent().intersected({0, 0, destination.width(), destination.height()});
+  renderRows(image, destination, 0, destination.height());
+  return true;
+}
+
+bool RenderContext::render(const Image& image, PixelBuffer& destination, int bands,
+                           const ParallelFor& parallelFor) const {
+  if (image.isNull()) return false;
+  const int height = destination.height();
+  bands = std::clamp(bands, 1, std::max(1, height));
+  parallelFor(bands, [&](int band) {
+    renderRows(image, destination, static_cast<int>(static_cast<long long>(height) * band / bands),
+               static_cast<int>(static_cast<long long>(height) * (band + 1) / bands));
+  });
+  return true;
+}
+
+void RenderContext::renderRows(const Image& image, PixelBuffer& destination, int rowBegin, int rowEnd) {
+  const Extent area = image.extent().intersected({0, rowBegin, destination.width(), rowEnd - rowBegin});
   const std::size_t rowBytes = static_cast<std::size_t>(destination.width()) * 4;
-  for (int y = 0; y < destination.height(); ++y) {
+  for (int y = rowBegin; y < rowEnd; ++y) {
     std::uint8_t* row = destination.row(y);
     if (area.isEmpty() || y < area.y || y >= area.y + area.height) {
       std::memset(row, 0, rowBytes);
@@ -21,7 +39,6 @@ bool RenderContext::render(const Image& image, PixelBuffer& destination) const {
   if (!area.isEmpty()) {
     image.source().renderArea(area, RowTarget{destination.row(area.y) + area.x * 4, destination.bytesPerRow()});
   }
-  return true;
 }
 
 }  // namespace tempello::imaging

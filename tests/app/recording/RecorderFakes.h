@@ -16,7 +16,6 @@ class RecordingSink : public MovieSink {
   std::vector<std::int64_t> appendedIndexes;
   int setUps = 0;
   bool prepared = false;
-  bool refuseBuffers = false;          // makePixelBuffer returns none
   bool notReady = false;               // appends are dropped
   bool failOnAppend = false;           // the movie cannot be written
   std::vector<OutcomeHandler> pendingFinishes;
@@ -29,11 +28,7 @@ class RecordingSink : public MovieSink {
     events->push_back("setUp " + std::to_string(width) + "x" + std::to_string(height));
   }
   bool hasPreparedMovie() const override { return prepared; }
-  imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image, const imaging::RenderContext&) override {
-    if (refuseBuffers) return nullptr;
-    return imaging::PixelBuffer::create(image.extent().width, image.extent().height);
-  }
-  AppendResult append(std::int64_t index, imaging::PixelBufferPtr) override {
+  AppendResult append(std::int64_t index, const imaging::Image&, const imaging::RenderContext&) override {
     if (failOnAppend) return AppendResult::failed;
     events->push_back("append " + std::to_string(index));
     if (notReady) return AppendResult::dropped;

@@ -185,11 +185,12 @@ TEST(LongExposureRecording, EachRecordedFrameIsTheStackOfItsWindow) {
    public:
     using RecordingSink::RecordingSink;
     std::vector<int> recordedValues;
-    imaging::PixelBufferPtr makePixelBuffer(const imaging::Image& image, const imaging::RenderContext& context) override {
+    AppendResult append(std::int64_t index, const imaging::Image& image,
+                        const imaging::RenderContext& context) override {
       auto buffer = PixelBuffer::create(image.extent().width, image.extent().height);
       context.render(image, *buffer);
       recordedValues.push_back(buffer->row(0)[0]);
-      return buffer;
+      return RecordingSink::append(index, image, context);
     }
   };
   class Delegate final : public testing::RecordingDelegate {

@@ -45,10 +45,17 @@ class ManagerTest : public ::testing::Test {
     library->setAuthorizationPrompt([granted] { return granted; });
   }
 
-  static imaging::PixelBufferPtr frame(std::uint8_t shade) {
+  static imaging::Image frame(std::uint8_t shade) {
     auto buffer = imaging::PixelBuffer::create(kWidth, kHeight);
     std::memset(buffer->data(), shade, buffer->bytesPerRow() * kHeight);
-    return buffer;
+    return imaging::Image::fromPixelBuffer(buffer);
+  }
+
+  // Hands a frame over and waits until it is with the encoder.
+  MovieSink::AppendResult append(std::int64_t index, std::uint8_t shade) {
+    const MovieSink::AppendResult result = manager->append(index, frame(shade), context);
+    manager->finishHandOver();
+    return result;
   }
 
   // Appends frames at the given indices, at the encoder's pace (a full queue
@@ -59,7 +66,7 @@ class ManagerTest : public ::testing::Test {
       auto result = MovieSink::AppendResult::dropped;
       for (int attempt = 0; attempt < 3000 && result == MovieSink::AppendResult::dropped; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        result = manager->append(index, frame(static_cast<std::uint8_t>(index * 7)));
+        result = append(index, static_cast<std::uint8_t>(index * 7));
       }
       EXPECT_EQ(result, MovieSink::AppendResult::appended) << index;
     }
@@ -80,6 +87,21 @@ class ManagerTest : public ::testing::Test {
   std::unique_ptr<photos::PhotoLibrary> library;
   QDateTime now = QDateTime(QDate(2024, 12, 31), QTime(23, 59, 7));
   std::unique_ptr<TimeLapseManager> manager;
+  imaging::RenderContext context;
+};
+
+// A picture whose rendering waits until the test lets it go on.
+class HeldPicture final : public imaging::ImageSource {
+ public:
+  explicit HeldPicture(std::shared_future<void> release) : release_(std::move(release)) {}
+  imaging::Extent extent() const override { return {0, 0, 64, 96}; }
+  void renderArea(const imaging::Extent& area, const imaging::RowTarget& target) const override {
+    release_.wait();
+    for (int y = 0; y < area.height; ++y) std::memset(target.firstRow + y * target.bytesPerRow, 200, area.width * 4);
+  }
+
+ private:
+  std::shared_future<void> release_;
 };
 
 TEST(MovieFiles, NamesFollowTheLocalSecond) {
@@ -121,6 +143,28 @@ TEST_F(ManagerTest, ThirtyOneFramesMakeAOneSecondHevcMovieMovedIntoTheLibrary) {
   const auto videos = library->fetchVideos();
   ASSERT_EQ(videos.count(), 1);
   EXPECT_NEAR(videos.objectAtIndex(0).duration, 31.0 / 30, 0.02);
+}
+
+// The caller never waits for a picture to be rendered: append() returns while
+// it is still being made, and a frame offered meanwhile is dropped, not queued.
+TEST_F(ManagerTest, FramesAreRenderedAwayFromTheCallersThread) {
+  manager->setUp(kWidth, kHeight);
+  ASSERT_EQ(append(0, 10), MovieSink::AppendResult::appended);
+  std::promise<void> release;
+  const imaging::Image held(std::make_shared<HeldPicture>(release.get_future().share()));
+  ASSERT_EQ(manager->append(1, held, context), MovieSink::AppendResult::appended);
+  EXPECT_EQ(manager->append(2, frame(30), context), MovieSink::AppendResult::dropped);
+  release.set_value();
+  manager->finishHandOver();
+  ASSERT_EQ(append(2, 30), MovieSink::AppendResult::appended);
+
+  std::promise<RecordingOutcome> finished;
+  manager->finishAndStore(3, [&finished](RecordingOutcome o) { finished.set_value(o); });
+  const RecordingOutcome outcome = finished.get_future().get();
+  ASSERT_EQ(outcome.kind, RecordingOutcome::Kind::stored) << outcome.message;
+  EXPECT_EQ(outcome.frames, 3);
+  EXPECT_EQ(outcome.dropped, 0);
+  EXPECT_EQ(media::probeMovie(outcome.file)->frameCount, 3);
 }
 
 TEST_F(ManagerTest, WithBackupOnTheFileStaysInTheDocumentsFolder) {
@@ -194,7 +238,7 @@ TEST_F(ManagerTest, AFullDiskStopsTheMovieAndKeepsEveryFrameAlreadyWritten) {
 
   manager->setUp(kWidth, kHeight);
   for (std::int64_t index = 0; index < 4; ++index) {
-    ASSERT_EQ(manager->append(index, frame(static_cast<std::uint8_t>(index * 20))), MovieSink::AppendResult::appended);
+    ASSERT_EQ(append(index, static_cast<std::uint8_t>(index * 20)), MovieSink::AppendResult::appended);
   }
   for (int wait = 0; wait < 3000 && manager->framesOnDisk() < 4; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -203,7 +247,7 @@ TEST_F(ManagerTest, AFullDiskStopsTheMovieAndKeepsEveryFrameAlreadyWritten) {
   diskFull = true;
   MovieSink::AppendResult result = MovieSink::AppendResult::appended;
   for (std::int64_t index = 4; index < 400 && result != MovieSink::AppendResult::failed; ++index) {
-    result = manager->append(index, frame(static_cast<std::uint8_t>(index)));
+    result = append(index, static_cast<std::uint8_t>(index));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(result, MovieSink::AppendResult::failed);
@@ -255,7 +299,7 @@ TEST_F(ManagerTest, AMovieThatCannotBeCreatedIsAFailureNotASilentSuccess) {
   std::ofstream(notAFolder) << "x";
   manager = std::make_unique<TimeLapseManager>(*library, defaults, notAFolder);
   manager->setUp(kWidth, kHeight);
-  EXPECT_EQ(manager->append(0, frame(10)), MovieSink::AppendResult::failed);
+  EXPECT_EQ(append(0, 10), MovieSink::AppendResult::failed);
   EXPECT_FALSE(manager->errorMessage().empty());
   std::promise<RecordingOutcome> outcome;
   manager->finishAndStore(1, [&outcome](RecordingOutcome o) { outcome.set_value(o); });
@@ -264,7 +308,7 @@ TEST_F(ManagerTest, AMovieThatCannotBeCreatedIsAFailureNotASilentSuccess) {
 
 TEST_F(ManagerTest, AnAbandonedMovieLeavesNothingBehind) {
   manager->setUp(kWidth, kHeight);
-  ASSERT_EQ(manager->append(0, frame(10)), MovieSink::AppendResult::appended);
+  ASSERT_EQ(append(0, 10), MovieSink::AppendResult::appended);
   manager->abandon();
   EXPECT_FALSE(manager->hasPreparedMovie());
   EXPECT_TRUE(fs::is_empty(documents()));

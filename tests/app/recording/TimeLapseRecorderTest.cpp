@@ -138,18 +138,15 @@ TEST_F(RecorderTest, StopAfterOneFrameKeepsNothingAndPreparesAFreshMovie) {
   EXPECT_TRUE(sink->hasPreparedMovie());
 }
 
-TEST_F(RecorderTest, AMissingImageOrBufferIsTriedAgainOnTheNextTick) {
+TEST_F(RecorderTest, AMissingImageIsTriedAgainOnTheNextTick) {
+  const imaging::Image picture = imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8));
   recorder->setCurrentImage({});
   startPlan({.nframes = 3, .delay = 1});
   EXPECT_TRUE(sink->appendedIndexes.empty());
   tick();
-  EXPECT_TRUE(sink->appendedIndexes.empty());  // still no image: keeps trying
-
-  sink->refuseBuffers = true;
-  recorder->setCurrentImage(imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8)));
   tick();
-  EXPECT_TRUE(sink->appendedIndexes.empty());
-  sink->refuseBuffers = false;
+  EXPECT_TRUE(sink->appendedIndexes.empty());  // still no image: keeps trying
+  recorder->setCurrentImage(picture);
   tick();
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
   // Frame 0 came 3 ticks late; frame 1 keeps its own deadline, 1 s after the start.
@@ -158,12 +155,12 @@ TEST_F(RecorderTest, AMissingImageOrBufferIsTriedAgainOnTheNextTick) {
   // In a long exposure the window stays open (the stack keeps growing) until a frame is taken.
   recorder->stop();
   sink->appendedIndexes.clear();
+  recorder->setCurrentImage({});
   startPlan({.nframes = 3, .delay = 0, .longExposureTime = 1});
-  sink->refuseBuffers = true;
-  for (int i = 0; i < 5; ++i) tick();
+  for (int i = 0; i < 15; ++i) tick();
   EXPECT_TRUE(sink->appendedIndexes.empty());
   EXPECT_TRUE(recorder->isWindowOpen());
-  sink->refuseBuffers = false;
+  recorder->setCurrentImage(picture);
   tick();
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
 }
