@@ -17,7 +17,9 @@ namespace tempello {
 class MovieSink {
  public:
   using OutcomeHandler = std::function<void(RecordingOutcome)>;
-  enum class AppendResult { appended, dropped, failed };
+  // notYet: the previous frame is still on its way and nothing was taken;
+  // offer the frame again a moment later.
+  enum class AppendResult { appended, notYet, dropped, failed };
 
   virtual ~MovieSink() = default;
 
@@ -27,10 +29,9 @@ class MovieSink {
   // Frame `index` of the movie, shown at index / 30 s: the image rendered at
   // its own size. Index 0 starts the movie. Returns at once: the rendering and
   // the encoder's conversion run on the sink's own threads, so the caller's
-  // thread never waits for a full-size picture. A frame the movie is not
-  // ready for (the previous one still on its way, or the encoder behind) is
-  // dropped; `failed` means it cannot be written at all (errorMessage() says
-  // why).
+  // thread never waits for a full-size picture. A frame the encoder is not
+  // ready for is dropped; `failed` means it cannot be written at all
+  // (errorMessage() says why).
   virtual AppendResult append(std::int64_t index, const imaging::Image& image,
                               const imaging::RenderContext& context) = 0;
   virtual std::string errorMessage() const = 0;

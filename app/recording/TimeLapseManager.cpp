@@ -63,6 +63,7 @@ void TimeLapseManager::setFrameInterval(std::chrono::duration<double> interval) 
 MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, const imaging::Image& image,
                                                  const imaging::RenderContext& context) {
   if (writer_ == nullptr || image.isNull()) return AppendResult::failed;
+  if (handOver_->busy()) return AppendResult::notYet;
   if (index == 0) {
     if (!writer_->startWriting()) return AppendResult::failed;
     // The name actually taken: a suffix when another capture has the same second.
@@ -70,7 +71,7 @@ MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, const imagi
     logLine("Movie file: " + outputMovieURL_.filename().string());
   }
   if (writer_->status() == media::WriterStatus::failed) return AppendResult::failed;
-  if (handOver_->busy() || !writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
+  if (!writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
   // The queue only drains while the frame is on its way: the writer will
   // still be ready for it.
   handOver_->start(writer_, index, image, context);

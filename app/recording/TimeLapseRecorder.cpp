@@ -140,6 +140,10 @@ void TimeLapseRecorder::captureFrame() {
     return;
   }
   const MovieSink::AppendResult appended = timeLapseManager_->append(timeLapseCount_, image, *ciContext_);
+  if (appended == MovieSink::AppendResult::notYet) {
+    retryFrameOnNextTick();
+    return;
+  }
   if (appended == MovieSink::AppendResult::failed) {
     // Nothing more can be written: end the recording and say why.
     writeFailure_ = timeLapseManager_->errorMessage();

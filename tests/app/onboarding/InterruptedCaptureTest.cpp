@@ -31,7 +31,8 @@ class InterruptedCapture : public PageTest {
       auto result = MovieSink::AppendResult::dropped;
       for (int attempt = 0; attempt < 3000 && result == MovieSink::AppendResult::dropped; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        result = manager.append(index, buffer);
+        result = manager.append(index, imaging::Image::fromPixelBuffer(buffer), imaging::RenderContext());
+        manager.finishHandOver();
       }
       EXPECT_EQ(result, MovieSink::AppendResult::appended) << index;
     }

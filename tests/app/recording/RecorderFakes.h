@@ -16,6 +16,7 @@ class RecordingSink : public MovieSink {
   std::vector<std::int64_t> appendedIndexes;
   int setUps = 0;
   bool prepared = false;
+  bool busy = false;                   // appends are to be tried again later
   bool notReady = false;               // appends are dropped
   bool failOnAppend = false;           // the movie cannot be written
   std::vector<OutcomeHandler> pendingFinishes;
@@ -30,6 +31,7 @@ class RecordingSink : public MovieSink {
   bool hasPreparedMovie() const override { return prepared; }
   AppendResult append(std::int64_t index, const imaging::Image&, const imaging::RenderContext&) override {
     if (failOnAppend) return AppendResult::failed;
+    if (busy) return AppendResult::notYet;
     events->push_back("append " + std::to_string(index));
     if (notReady) return AppendResult::dropped;
     appendedIndexes.push_back(index);

@@ -146,14 +146,14 @@ TEST_F(ManagerTest, ThirtyOneFramesMakeAOneSecondHevcMovieMovedIntoTheLibrary) {
 }
 
 // The caller never waits for a picture to be rendered: append() returns while
-// it is still being made, and a frame offered meanwhile is dropped, not queued.
+// it is still being made, and a frame offered meanwhile is refused for now.
 TEST_F(ManagerTest, FramesAreRenderedAwayFromTheCallersThread) {
   manager->setUp(kWidth, kHeight);
   ASSERT_EQ(append(0, 10), MovieSink::AppendResult::appended);
   std::promise<void> release;
   const imaging::Image held(std::make_shared<HeldPicture>(release.get_future().share()));
   ASSERT_EQ(manager->append(1, held, context), MovieSink::AppendResult::appended);
-  EXPECT_EQ(manager->append(2, frame(30), context), MovieSink::AppendResult::dropped);
+  EXPECT_EQ(manager->append(2, frame(30), context), MovieSink::AppendResult::notYet);
   release.set_value();
   manager->finishHandOver();
   ASSERT_EQ(append(2, 30), MovieSink::AppendResult::appended);

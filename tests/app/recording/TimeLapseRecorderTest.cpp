@@ -138,29 +138,35 @@ TEST_F(RecorderTest, StopAfterOneFrameKeepsNothingAndPreparesAFreshMovie) {
   EXPECT_TRUE(sink->hasPreparedMovie());
 }
 
-TEST_F(RecorderTest, AMissingImageIsTriedAgainOnTheNextTick) {
+// No image yet, or the movie still busy with the previous frame: the frame is
+// taken on a later tick, not dropped.
+TEST_F(RecorderTest, AFrameThatCannotBeTakenYetIsTriedAgainOnTheNextTick) {
   const imaging::Image picture = imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8));
   recorder->setCurrentImage({});
   startPlan({.nframes = 3, .delay = 1});
   EXPECT_TRUE(sink->appendedIndexes.empty());
   tick();
-  tick();
   EXPECT_TRUE(sink->appendedIndexes.empty());  // still no image: keeps trying
   recorder->setCurrentImage(picture);
+  sink->busy = true;
+  tick();
+  EXPECT_TRUE(sink->appendedIndexes.empty());  // the movie is busy: keeps trying
+  sink->busy = false;
   tick();
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(recorder->framesDropped(), 0);
   // Frame 0 came 3 ticks late; frame 1 keeps its own deadline, 1 s after the start.
   EXPECT_EQ(ticksToNextFrame(), 7);
 
   // In a long exposure the window stays open (the stack keeps growing) until a frame is taken.
   recorder->stop();
   sink->appendedIndexes.clear();
-  recorder->setCurrentImage({});
   startPlan({.nframes = 3, .delay = 0, .longExposureTime = 1});
+  sink->busy = true;
   for (int i = 0; i < 15; ++i) tick();
   EXPECT_TRUE(sink->appendedIndexes.empty());
   EXPECT_TRUE(recorder->isWindowOpen());
-  recorder->setCurrentImage(picture);
+  sink->busy = false;
   tick();
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
 }
