@@ -6,8 +6,16 @@
 
 namespace tempello::capture {
 
+namespace {
+
+// As many frames with the handler as the pacer ever allows: the frame is skipped.
+constexpr int kSkipEveryFrame = 1 << 20;
+
+}  // namespace
+
 FrameSource::FrameSource(std::unique_ptr<Scene> scene, int width, int height, double framesPerSecond)
-    : scene_(std::move(scene)), width_(width), height_(height), framesPerSecond_(framesPerSecond) {}
+    : scene_(std::move(scene)), width_(width), height_(height), framesPerSecond_(framesPerSecond),
+      pacer_(FramePacer::Duration(1.0 / framesPerSecond)) {}
 
 FrameSource::~FrameSource() { stop(); }
 
@@ -18,7 +26,14 @@ void FrameSource::start(dispatch::DispatchQueue& queue, FrameHandler handler) {
 
 void FrameSource::stop() {
   running_ = false;
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  thread_.join();
+  std::lock_guard lock(pacerMutex_);
+  if (pacer_.framesSkipped() > 0) {
+    logLine("Camera: " + std::to_string(pacer_.framesDue() - pacer_.framesSkipped()) + " of " +
+            std::to_string(pacer_.framesDue()) + " frames delivered; the others were skipped, spread evenly, " +
+            "while the machine could not keep up");
+  }
 }
 
 imaging::PixelBufferPtr FrameSource::freeBuffer() {
@@ -33,9 +48,16 @@ void FrameSource::run(dispatch::DispatchQueue& queue, FrameHandler handler) {
   auto due = startTime;
   while (running_) {
     std::this_thread::sleep_until(due);
+    // Fell behind: frame times a whole period past are skipped, not caught up on.
+    for (const auto now = Clock::now(); now - due >= period; due += period) {
+      std::lock_guard lock(pacerMutex_);
+      pacer_.frameDue(kSkipEveryFrame);
+    }
     due += period;
-    if (Clock::now() > due) due = Clock::now() + period;  // fell behind: skip, do not catch up
-    if (frameInFlight_) continue;                        // the handler has not taken the last one yet
+    {
+      std::lock_guard lock(pacerMutex_);
+      if (!pacer_.frameDue(framesWithHandler_)) continue;
+    }
     auto frame = freeBuffer();
     if (frame == nullptr) {
       logLine("Camera: no memory for a frame");
@@ -46,11 +68,16 @@ void FrameSource::run(dispatch::DispatchQueue& queue, FrameHandler handler) {
       logLine("Camera: the scene could not be drawn");
       continue;
     }
-    frameInFlight_ = true;
+    ++framesWithHandler_;
     queue.async([this, frame = std::move(frame), &handler]() mutable {
+      const auto handling = Clock::now();
       handler(std::move(frame));
       ++delivered_;
-      frameInFlight_ = false;
+      {
+        std::lock_guard lock(pacerMutex_);
+        pacer_.frameHandled(Clock::now() - handling);
+      }
+      --framesWithHandler_;
     });
   }
   queue.drain();  // the last frame's handler still refers to this source

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/capture/FramePacer.h"
 #include "platform/capture/Scene.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
@@ -8,14 +9,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace tempello::capture {
 
 // Delivers the pictures of a scene at a steady rate, one frame at a time, on a
-// serial queue: the simulated camera's sensor. A frame that is not drawn in
-// time is skipped, never queued up behind the others.
+// serial queue: the simulated camera's sensor. When the handler cannot keep up,
+// frames are skipped evenly (FramePacer), never queued up behind the others;
+// stop() says on the console how many were skipped.
 class FrameSource {
  public:
   using FrameHandler = std::function<void(imaging::PixelBufferPtr frame)>;
@@ -38,7 +41,9 @@ class FrameSource {
   int height_;
   double framesPerSecond_;
   std::atomic<bool> running_ = false;
-  std::atomic<bool> frameInFlight_ = false;
+  std::atomic<int> framesWithHandler_ = 0;
+  std::mutex pacerMutex_;
+  FramePacer pacer_;
   std::atomic<std::int64_t> delivered_ = 0;
   imaging::PixelBufferPool pool_{6};
   std::thread thread_;
