@@ -37,9 +37,9 @@ const char* const kAppUsage =
 
 namespace {
 
-// The window's camera: as fast as this kind of machine sustains at full
-// resolution with the whole pipeline running.
-constexpr double kCameraFramesPerSecond = 10;
+// The window's camera, at a phone camera's rate: long exposures stack every
+// frame, and when the machine cannot keep up the camera skips frames evenly.
+constexpr double kCameraFramesPerSecond = 30;
 
 constexpr int kSmallestWindowSide = 320;
 constexpr int kLargestWindowSide = 2560;

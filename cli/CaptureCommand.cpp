@@ -24,9 +24,11 @@ namespace tempello::cli {
 
 namespace {
 
-// The headless camera's frame rate: enough for every frame of a time-lapse,
-// and for long exposures to gather several frames a second.
-constexpr double kCameraFramesPerSecond = 5;
+// The headless camera's frame rate. A long exposure stacks every frame the
+// camera delivers, so it gets a phone camera's full rate: the more frames in
+// a window, the smoother its motion blur. Without one, a frame only needs to
+// be there when the next movie frame is due, and the camera spares the cores.
+double cameraFramesPerSecond(const CapturePlan& plan) { return plan.longExposureTime > 0 ? 30 : 5; }
 
 // Shows the recording's progress on the terminal and ends the run with its outcome.
 class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
@@ -171,7 +173,7 @@ int runCapture(const CaptureOptions& options) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
 
-  auto opened = openCamera(options.camera, kCameraFramesPerSecond);
+  auto opened = openCamera(options.camera, cameraFramesPerSecond(options.plan));
   if (auto* error = std::get_if<std::string>(&opened)) {
     std::cerr << "tempello capture: " << *error << std::endl;
     return 2;

@@ -53,7 +53,7 @@ std::string dryRunText(const CaptureOptions& options, const capture::CaptureForm
        << "  long exposure  " << longExposureText(options) << "\n"
        << "  format         " << (options.format == VideoFormaSelected::cine4k ? "cine4k" : "fullRes") << ": movie "
        << width << " x " << height << ", camera " << cameraFormat.dimensions.width << " x "
-       << cameraFormat.dimensions.height << "\n"
+       << cameraFormat.dimensions.height << " at " << cameraFormat.maxFrameRate << " fps\n"
        << "  lens           " << lensName(options.lens) << "\n"
        << "  self-timer     " << (options.timer == TimerOptions::timer0 ? std::string("off")
                                                                          : std::to_string(rawValue(options.timer)) + "s")

@@ -7,21 +7,27 @@
 namespace tempello {
 
 // The latest camera image (or stack), written on the frame queue and read on the
-// main thread. Images are handed over whole: a reader gets the one stored last.
+// main thread. Images are handed over whole, with the number of camera frames
+// they stack: a reader gets the pair stored last.
 class CurrentImageSlot {
  public:
-  void store(imaging::Image image) {
+  struct Content {
+    imaging::Image image;
+    int framesStacked = 1;
+  };
+
+  void store(Content content) {
     std::lock_guard lock(mutex_);
-    image_ = std::move(image);
+    content_ = std::move(content);
   }
-  imaging::Image load() const {
+  Content load() const {
     std::lock_guard lock(mutex_);
-    return image_;
+    return content_;
   }
 
  private:
   mutable std::mutex mutex_;
-  imaging::Image image_;
+  Content content_;
 };
 
 }  // namespace tempello

@@ -3,6 +3,7 @@
 #include "app/model/CaptureSettings.h"
 #include "app/recording/HVMetalManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -28,6 +29,9 @@ class LongExposureStep {
   std::optional<imaging::Image> process(const imaging::PixelBufferPtr& frame);
 
   const StackingState& state() const { return state_; }
+  // Frame queue: the camera frames in the image process() returned last (1
+  // outside a window).
+  int framesInStack() const { return std::max(1, static_cast<int>(state_.slowIncrement)); }
 
  private:
   HVMetalManager& manager_;

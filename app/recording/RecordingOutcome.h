@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tempello {
 
@@ -21,6 +22,9 @@ struct RecordingOutcome {
   // Frames the recording took that never reached the movie: the writer was not
   // ready for them. The movie keeps their time as a gap.
   std::int64_t dropped = 0;
+  // For long exposures: the camera frames stacked in each frame handed to the
+  // movie, in order.
+  std::vector<int> framesStacked;
   // Why writing ended before the recording did (a full disk, a write error);
   // empty when it did not. The frames written before it are what `kind` says.
   std::string writeFailure;

@@ -3,10 +3,26 @@
 #include "platform/base/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
 namespace tempello {
 
 namespace {
 constexpr std::chrono::milliseconds kTick(100);
+}
+
+std::string stackingSummary(const std::vector<int>& framesStacked) {
+  const auto [fewest, most] = std::minmax_element(framesStacked.begin(), framesStacked.end());
+  const double mean = std::accumulate(framesStacked.begin(), framesStacked.end(), 0.0) /
+                      static_cast<double>(framesStacked.size());
+  const std::string each = " camera frames stacked in each of " + std::to_string(framesStacked.size());
+  if (*fewest == *most) return "Long exposures: " + std::to_string(*most) + each;
+  char average[32];
+  std::snprintf(average, sizeof average, "%.1f", mean);
+  return "Long exposures: " + std::to_string(*fewest) + " to " + std::to_string(*most) + each + " (" + average +
+         " on average)";
 }
 
 std::pair<int, int> movieSize(VideoFormaSelected format) {
@@ -52,6 +68,8 @@ void TimeLapseRecorder::stop() {
   const std::int64_t taken = std::exchange(timeLapseCount_, 0);
   const std::int64_t dropped = std::exchange(framesDropped_, 0);
   const std::string writeFailure = std::exchange(writeFailure_, {});
+  const std::vector<int> framesStacked = std::exchange(framesStacked_, {});
+  if (!framesStacked.empty()) logLine(stackingSummary(framesStacked));
   const std::int64_t appended = taken - dropped;
   if (appended < 2) {
     timeLapseManager_->abandon();
@@ -59,6 +77,7 @@ void TimeLapseRecorder::stop() {
     RecordingOutcome outcome;
     outcome.frames = appended;
     outcome.dropped = dropped;
+    outcome.framesStacked = framesStacked;
     outcome.writeFailure = writeFailure;
     if (!writeFailure.empty()) {
       outcome.kind = RecordingOutcome::Kind::failed;
@@ -73,8 +92,10 @@ void TimeLapseRecorder::stop() {
     return;
   }
   std::weak_ptr<TimeLapseRecorder*> recorder = self_;
-  timeLapseManager_->finishAndStore(appended, [recorder, dropped, writeFailure](RecordingOutcome outcome) {
+  timeLapseManager_->finishAndStore(appended, [recorder, dropped, writeFailure,
+                                               framesStacked](RecordingOutcome outcome) {
     outcome.dropped += dropped;
+    outcome.framesStacked = framesStacked;
     if (outcome.writeFailure.empty()) outcome.writeFailure = writeFailure;
     dispatch::asyncMain([recorder, outcome] {
       if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
@@ -134,7 +155,7 @@ bool TimeLapseRecorder::reached(std::chrono::steady_clock::time_point deadline) 
 }
 
 void TimeLapseRecorder::captureFrame() {
-  const imaging::Image image = currentCIImage_.load();
+  const auto [image, framesStacked] = currentCIImage_.load();
   if (image.isNull() || ciContext_ == nullptr) {
     retryFrameOnNextTick();
     return;
@@ -153,6 +174,8 @@ void TimeLapseRecorder::captureFrame() {
   if (appended == MovieSink::AppendResult::dropped) {
     framesDropped_ += 1;
     logLine("Frame " + std::to_string(timeLapseCount_) + " dropped: the encoder fell behind");
+  } else if (recordingMode_ == RecordingMode::longExposure) {
+    framesStacked_.push_back(framesStacked);
   }
   timeLapseCount_ += 1;
   if (delegate_ != nullptr) delegate_->recordingProgress(timeLapseCount_, numberOfTimeLapseFrame_);

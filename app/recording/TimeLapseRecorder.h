@@ -14,11 +14,16 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tempello {
 
 // Movie size of a recording format, width x height (portrait).
 std::pair<int, int> movieSize(VideoFormaSelected format);
+// The console's line on how many camera frames the long exposures of a
+// recording stacked ("Long exposures: 58 to 60 camera frames stacked in each
+// of 12 (59.3 on average)"); `framesStacked` is not empty.
+std::string stackingSummary(const std::vector<int>& framesStacked);
 
 // Decides when each frame of a time-lapse is taken. A 0.1-second tick checks
 // the schedule: frame k is due at start + k x interval on a monotonic clock (a
@@ -40,8 +45,11 @@ class TimeLapseRecorder {
 
   void setRenderContext(const imaging::RenderContext* context) { ciContext_ = context; }
   void setDelegate(RecordingStatusDelegate* delegate) { delegate_ = delegate; }
-  // Any thread: the plain camera image, or the stack while a window is open.
-  void setCurrentImage(imaging::Image image) { currentCIImage_.store(std::move(image)); }
+  // Any thread: the plain camera image, or the stack of `framesStacked`
+  // camera frames while a window is open.
+  void setCurrentImage(imaging::Image image, int framesStacked = 1) {
+    currentCIImage_.store({std::move(image), framesStacked});
+  }
 
   // Copies the plan; called on every shutter press before start or stop.
   void configure(const CapturePlan& plan);
@@ -91,6 +99,8 @@ class TimeLapseRecorder {
   dispatch::RepeatingTimer longExposureTimer_;
   std::int64_t timeLapseCount_ = 0;
   std::int64_t framesDropped_ = 0;
+  // Camera frames in each long exposure of the current movie.
+  std::vector<int> framesStacked_;
   std::chrono::steady_clock::time_point startedAt_;
   // Why the movie stopped taking frames, when it did.
   std::string writeFailure_;

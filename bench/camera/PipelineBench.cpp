@@ -164,7 +164,9 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
     aids.setHistogramHandler([](const analysis::HistoData&) {});
   }
   FramePipeline pipeline(longExposure, aids,
-                         [&recorder](imaging::Image image) { recorder.setCurrentImage(std::move(image)); });
+                         [&recorder](imaging::Image image, int framesStacked) {
+                           recorder.setCurrentImage(std::move(image), framesStacked);
+                         });
   pipeline.setPreview(&preview);
 
   dispatch::DispatchQueue videoQueue("videoQueue", dispatch::QoS::userInteractive);

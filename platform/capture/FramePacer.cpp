@@ -7,14 +7,19 @@ namespace tempello::capture {
 namespace {
 
 // How quickly the typical handling time follows the latest one: about the
-// last ten frames count.
-constexpr double kFollowRate = 0.1;
+// last five frames count.
+constexpr double kFollowRate = 0.2;
+// A single slow frame (a page fault storm, another process's burst) counts as
+// at most this many times the typical one, so that it cannot throttle the
+// camera for long; a lasting slowdown still shows within a few frames.
+constexpr double kOutlierLimit = 2.0;
 // A frame that has waited while another was handled, plus the one handled.
 constexpr int kFramesWithHandlerAtMost = 2;
 
 }  // namespace
 
-FramePacer::FramePacer(Duration frameInterval) : frameInterval_(frameInterval) {}
+// Until frames say otherwise the handler is taken to keep up.
+FramePacer::FramePacer(Duration frameInterval) : frameInterval_(frameInterval), typicalHandling_(frameInterval) {}
 
 double FramePacer::share() const {
   if (typicalHandling_ <= frameInterval_) return 1.0;
@@ -41,7 +46,8 @@ bool FramePacer::frameDue(int framesWithHandler) {
 }
 
 void FramePacer::frameHandled(Duration time) {
-  typicalHandling_ = typicalHandling_ == Duration{0} ? time : typicalHandling_ + kFollowRate * (time - typicalHandling_);
+  time = std::min(time, kOutlierLimit * typicalHandling_);
+  typicalHandling_ += kFollowRate * (time - typicalHandling_);
 }
 
 }  // namespace tempello::capture

@@ -36,7 +36,7 @@ class FramePacer {
 
  private:
   Duration frameInterval_;
-  Duration typicalHandling_{0};
+  Duration typicalHandling_;
   double credit_ = 0;
   std::int64_t framesDue_ = 0;
   std::int64_t framesSkipped_ = 0;

@@ -214,14 +214,14 @@ TEST(CaptureDryRun, ShowsThePlanItsDurationsAndTheMoviesSize) {
   options.format = VideoFormaSelected::cine4k;
   options.lens = ActiveBackCamera::telefoto;
   options.quality = media::EncoderQuality::fast;
-  const capture::CaptureFormat camera{{3840, 2160}, 5, 2016, 14e-6, 1, 5};
+  const capture::CaptureFormat camera{{3840, 2160}, 5, 2016, 14e-6, 1, 30};
   ManualStepPlan manual;
   manual.steps.push_back({CameraSettingsSelected::iso, 12, "104"});
   manual.steps.push_back({CameraSettingsSelected::whiteBalance, 30, "5500K"});
   const std::string text = dryRunText(options, camera, manual);
   for (const char* line : {"dry run: nothing is recorded", "  frames         60, one every 2s\n",
                            "  long exposure  1s a frame, lightTrails\n",
-                           "  format         cine4k: movie 2016 x 3840, camera 3840 x 2160\n",
+                           "  format         cine4k: movie 2016 x 3840, camera 3840 x 2160 at 30 fps\n",
                            "  lens           tele\n", "  self-timer     off\n", "  ISO            104\n",
                            "  shutter        kept as the automatic exposure left it\n",
                            "  exposure bias  0.0 EV\n", "  focus          auto\n", "  white balance  5500K\n",

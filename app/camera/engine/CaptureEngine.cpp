@@ -27,7 +27,9 @@ CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDele
       recorder_(movieWriter(services_)),
       shutter_(recorder_, longExposure_, view),
       aids_(services_.filterLibrary),
-      pipeline_(longExposure_, aids_, [this](imaging::Image image) { recorder_.setCurrentImage(std::move(image)); }),
+      pipeline_(longExposure_, aids_, [this](imaging::Image image, int framesStacked) {
+        recorder_.setCurrentImage(std::move(image), framesStacked);
+      }),
       manualControls_([this] { return session_->videoDevice(); }),
       session_(std::make_unique<BackCameraSession>(services_.camera)) {
   // The session itself, not session_: the destructor empties session_ while

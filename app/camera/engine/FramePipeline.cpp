@@ -13,7 +13,7 @@ void FramePipeline::captureOutput(const imaging::PixelBufferPtr& frame) {
   // stacking step failed and the frame is dropped.
   std::optional<imaging::Image> image = longExposure_.process(frame);
   if (!image) return;
-  recorderImage_(*image);
+  recorderImage_(*image, longExposure_.framesInStack());
   currentCIImage_ = std::move(*image);
   // No aids over a stack: the histogram keeps its last state.
   const Decoration decoration = stacking ? Decoration{} : aids_.aidsFor(*frame);

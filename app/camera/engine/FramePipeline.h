@@ -26,9 +26,10 @@ class PreviewSink {
 // preview shows.
 class FramePipeline {
  public:
-  using RecorderImage = std::function<void(imaging::Image)>;
+  using RecorderImage = std::function<void(imaging::Image, int framesStacked)>;
 
-  // `recorderImage` receives the image the recorder should take next.
+  // `recorderImage` receives the image the recorder should take next, with
+  // the number of camera frames it stacks (1 for a plain frame).
   FramePipeline(LongExposureStep& longExposure, const ViewfinderAids& aids, RecorderImage recorderImage);
 
   // Before the first frame; none shows nothing.

@@ -171,6 +171,29 @@ TEST_F(RecorderTest, AFrameThatCannotBeTakenYetIsTriedAgainOnTheNextTick) {
   EXPECT_EQ(sink->appendedIndexes, (std::vector<std::int64_t>{0}));
 }
 
+// Each long exposure handed to the movie counts the camera frames of the stack
+// it took; a dropped one counts none. The outcome carries the counts, and the
+// console line sums them up.
+TEST_F(RecorderTest, LongExposuresCountTheCameraFramesTheyStack) {
+  const imaging::Image picture = imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8));
+  startPlan({.nframes = 4, .delay = 0, .longExposureTime = 1});
+  for (const int frames : {30, 29, 12, 31}) {
+    sink->notReady = frames == 12;
+    recorder->setCurrentImage(picture, frames);
+    const std::int64_t taken = recorder->timeLapseCount();
+    for (int ticks = 0; ticks < 100 && recorder->isRecording() && recorder->timeLapseCount() == taken; ++ticks) tick();
+  }
+  EXPECT_FALSE(recorder->isRecording());
+  ASSERT_EQ(sink->pendingFinishes.size(), 1u);
+  sink->pendingFinishes[0]({.kind = RecordingOutcome::Kind::stored, .frames = 3});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].framesStacked, (std::vector<int>{30, 29, 31}));
+  EXPECT_EQ(delegate.outcomes[0].dropped, 1);
+
+  EXPECT_EQ(stackingSummary({30, 29, 31}), "Long exposures: 29 to 31 camera frames stacked in each of 3 (30.0 on average)");
+  EXPECT_EQ(stackingSummary({60, 60}), "Long exposures: 60 camera frames stacked in each of 2");
+}
+
 TEST_F(RecorderTest, DroppedFramesAreCountedAndReportedWithTheOutcome) {
   startPlan({.nframes = 4});
   EXPECT_EQ(recorder->timeLapseCount(), 1);

@@ -94,14 +94,18 @@ TEST(FramePacer, SkipsEvenlyAsFewFramesAsTheHandlerNeeds) {
   }
 }
 
-// After a slow spell the camera goes back to every frame, without a burst.
-TEST(FramePacer, ReturnsToEveryFrameWhenTheHandlerSpeedsUpAgain) {
+// After a slow spell the camera goes back to every frame, without a burst;
+// a single slow frame (the first one's page faults, say) hardly throttles it.
+TEST(FramePacer, FollowsTheHandlerWithoutLingeringOnASlowFrame) {
   const std::vector<bool> delivered = deliveries(300, [](int n) { return n < 40 ? 3.0 : 0.3; });
   const Spread slow = spreadOf(delivered, 30, 100, 6);
   EXPECT_LE(slow.most, 3);
-  const Spread after = spreadOf(delivered, 200, 300, 6);
+  const Spread after = spreadOf(delivered, 160, 300, 6);
   EXPECT_EQ(after.fewest, 6);
   EXPECT_EQ(after.longestSkip, 0);
+
+  const std::vector<bool> spike = deliveries(60, [](int n) { return n == 0 ? 4.0 : 0.5; });
+  EXPECT_GE(std::count(spike.begin(), spike.end(), true), 54);
 }
 
 }  // namespace

@@ -40,9 +40,13 @@ class FramePipelineTest : public ::testing::Test {
   HVMetalManager stacking{kKernels};
   LongExposureStep longExposure{stacking, [] { return 0; }};
   std::vector<imaging::Image> toRecorder;
+  std::vector<int> framesStacked;
   RecordingPreview preview;
   ViewfinderAids aids{TEMPELLO_BIN_DIR "/default.so"};
-  FramePipeline pipeline{longExposure, aids, [this](imaging::Image image) { toRecorder.push_back(std::move(image)); }};
+  FramePipeline pipeline{longExposure, aids, [this](imaging::Image image, int frames) {
+                           toRecorder.push_back(std::move(image));
+                           framesStacked.push_back(frames);
+                         }};
 };
 
 TEST_F(FramePipelineTest, OutsideAWindowEachFrameGoesPlainToTheRecorderAndThePreview) {
@@ -77,6 +81,7 @@ TEST_F(FramePipelineTest, InsideAWindowFramesAreStackedAndTheStackIsRecordedAndS
   EXPECT_EQ(brightness(toRecorder[2], 1, 1), 10);
   EXPECT_EQ(brightness(toRecorder[2], 4, 4), 255);
   EXPECT_EQ(longExposure.state().slowIncrement, 0);
+  EXPECT_EQ(framesStacked, (std::vector<int>{1, 2, 1}));
 }
 
 // A 16 × 16 frame: dark on the left, white on the right, a sharp edge between.
