@@ -15,7 +15,9 @@
 namespace tempello {
 
 HVMetalView::HVMetalView(QGraphicsItem* parent)
-    : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)), singleTap_(new QTimer(this)) {
+    : QGraphicsWidget(parent), grid_(new QGraphicsPathItem(this)), singleTap_(new QTimer(this)),
+      renderQueue_(std::make_unique<dispatch::DispatchQueue>("io.github.tempello.preview",
+                                                             dispatch::QoS::userInteractive)) {
   setFlag(QGraphicsItem::ItemClipsChildrenToShape);
   singleTap_->setSingleShot(true);
   singleTap_->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
@@ -25,6 +27,9 @@ HVMetalView::HVMetalView(QGraphicsItem* parent)
   grid_->setPen(pen);
   grid_->setVisible(false);
 }
+
+// The render thread goes first: what it still does refers to the view.
+HVMetalView::~HVMetalView() { renderQueue_.reset(); }
 
 void HVMetalView::setupMetalView(const imaging::RenderContext* context) { ciContext_ = context; }
 
@@ -45,11 +50,37 @@ void HVMetalView::updateDrawableSize() {
 }
 
 void HVMetalView::draw(const imaging::Image& image, const Decoration& decoration) {
+  if (image.isNull()) return;
+  {
+    std::lock_guard lock(waitingMutex_);
+    waiting_.emplace(image, decoration);
+    if (rendering_) return;  // the render thread takes it when it is done
+    rendering_ = true;
+  }
+  renderQueue_->async([this] {
+    for (;;) {
+      std::optional<std::pair<imaging::Image, Decoration>> next;
+      {
+        std::lock_guard lock(waitingMutex_);
+        next = std::exchange(waiting_, std::nullopt);
+        if (!next) {
+          rendering_ = false;
+          return;
+        }
+      }
+      render(next->first, next->second);
+    }
+  });
+}
+
+void HVMetalView::finishDrawing() { renderQueue_->drain(); }
+
+void HVMetalView::render(const imaging::Image& image, const Decoration& decoration) {
   const imaging::RenderContext* context = ciContext_;
   const std::uint64_t size = drawableSize_;
   const int width = static_cast<int>(size >> 32);
   const int height = static_cast<int>(size & 0xffffffffu);
-  if (image.isNull() || context == nullptr || width <= 0 || height <= 0) return;
+  if (context == nullptr || width <= 0 || height <= 0) return;
   imaging::PixelBufferPtr drawable = drawables_.take(width, height);
   if (!drawable) return;
   imaging::Image fitted = imaging::aspectFitted(image, width, height);

@@ -1,5 +1,5 @@
 // Measures the camera screen's frame pipeline with the simulated camera:
-//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel|aids]
+//   camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel|aids|longExposure]
 //       frames the camera delivered, the pipeline drew and the preview showed,
 //       against the camera's declared rate, with the cost of each stage, while
 //       a time-lapse records at half-second intervals (or only the viewfinder
@@ -40,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What runs beside the viewfinder.
-enum class Load { recording, viewfinder, wheel, aids };
+enum class Load { recording, viewfinder, wheel, aids, longExposure };
 
 // Durations of one stage, in milliseconds.
 class StageTimes {
@@ -116,7 +116,7 @@ class IsoWheelTurn {
 };
 
 int rate(capture::Dimensions size, double fps, double seconds, Load load) {
-  const bool recording = load == Load::recording;
+  const bool recording = load == Load::recording || load == Load::longExposure;
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
   auto library = photos::PhotoLibrary::open({root / "Videos", root / "index", root / "thumbs", root / "auth"});
@@ -150,7 +150,20 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
   TimeLapseRecorder recorder(std::make_unique<TimeLapseManager>(*library, UserDefaults::standard(), root));
   recorder.setRenderContext(&context);
   recorder.setVideoFormat(VideoFormaSelected::fullRes);
-  recorder.configure(CapturePlan{.nframes = 6000});
+  // Or 2-second motion-blur long exposures, half a second apart, whose
+  // windows open and close the stacking as the camera screen's engine does.
+  struct Windows final : RecordingStatusDelegate {
+    explicit Windows(LongExposureStep& step) : step_(step) {}
+    void recordingDidStart() override {}
+    void recordingDidStop() override {}
+    void recordingProgress(std::int64_t, std::int64_t) override {}
+    void setSlowShutterActive(bool active) override { step_.setSlowShutterActive(active); }
+    void recordingDidFinish(const RecordingOutcome&) override {}
+    LongExposureStep& step_;
+  } windows(longExposure);
+  recorder.setDelegate(&windows);
+  recorder.configure(load == Load::longExposure ? CapturePlan{.nframes = 6000, .delay = 0, .longExposureTime = 3}
+                                                : CapturePlan{.nframes = 6000});
 
   StageTimes pipelineTimes, previewTimes, wheelTimes;
   IsoWheelTurn wheel(wide);
@@ -186,7 +199,8 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
   session.commitConfiguration();
 
   const char* const loads[] = {"recording every 0.5 s", "viewfinder only", "viewfinder, ISO wheel turned every frame",
-                               "viewfinder with focus peaking, stripes and the histogram"};
+                               "viewfinder with focus peaking, stripes and the histogram",
+                               "2 s motion-blur long exposures, every camera frame stacked"};
   std::printf("camera %dx%d at %.0f fps for %.0f s, preview 1179x1572, %s\n", size.width, size.height, fps, seconds,
               loads[static_cast<int>(load)]);
   session.startRunning();
@@ -279,10 +293,12 @@ int main(int argc, char** argv) {
                                  load == "viewfinder" ? Load::viewfinder
                                  : load == "wheel"    ? Load::wheel
                                  : load == "aids"     ? Load::aids
+                                 : load == "longExposure" ? Load::longExposure
                                                       : Load::recording);
   }
   if (mode == "first-frame") return tempello::bench::firstFrame(argc > 2 ? std::atoi(argv[2]) : 5);
-  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] [recording|viewfinder|wheel|aids]\n"
+  std::fprintf(stderr, "usage: camera_pipeline_bench rate [WIDTHxHEIGHT] [fps] [seconds] "
+                       "[recording|viewfinder|wheel|aids|longExposure]\n"
                        "       camera_pipeline_bench first-frame [runs]\n");
   return 2;
 }

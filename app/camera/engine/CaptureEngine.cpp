@@ -46,6 +46,7 @@ CaptureEngine::CaptureEngine(CaptureEngineServices services, RecordingStatusDele
 
 CaptureEngine::~CaptureEngine() {
   session_.reset();  // no frame reaches the pipeline from here on
+  pipeline_.finishDrawing();
   recorder_.setDelegate(nullptr);
 }
 

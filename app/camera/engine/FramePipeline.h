@@ -15,8 +15,13 @@ namespace tempello {
 class PreviewSink {
  public:
   virtual ~PreviewSink() = default;
-  // Frame queue: draw this image now, with the decoration over it.
+  // Frame queue: draw this image now, with the decoration over it. A preview
+  // may draw on a thread of its own, still using the image and decoration
+  // after this returns.
   virtual void draw(const imaging::Image& image, const Decoration& decoration) = 0;
+  // Once no more frames come: waits until what draw() started is done, before
+  // what the decorations use goes away.
+  virtual void finishDrawing() {}
 };
 
 // Every camera frame passes through here, on the frame queue: while a
@@ -34,6 +39,10 @@ class FramePipeline {
 
   // Before the first frame; none shows nothing.
   void setPreview(PreviewSink* preview) { preview_ = preview; }
+  // Once no more frames come: see PreviewSink::finishDrawing().
+  void finishDrawing() {
+    if (preview_ != nullptr) preview_->finishDrawing();
+  }
 
   // Frame queue: one camera frame.
   void captureOutput(const imaging::PixelBufferPtr& frame);
