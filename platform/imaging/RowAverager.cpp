@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tempello::imaging {
 
@@ -116,42 +119,136 @@ class PixelwiseRowAverager final : public RowAverager {
 using PackedSums = std::uint64_t;
 constexpr PackedSums kEachChannel = 0x0001000100010001;
 
-// Sums the rows into one row of column sums, then takes each footprint's sum
-// as the difference of two running totals of those: every input pixel is
-// read once and added twice, whatever the footprints.
+using Rows = std::span<const std::uint8_t* const>;
+
+// Column x of the rows, summed channel by channel (at most 256 rows of 8-bit
+// values fit 16 bits).
+PackedSums columnSum(Rows rows, std::size_t x) {
+  std::array<std::uint16_t, 4> sums{};
+  for (const std::uint8_t* row : rows) {
+    for (std::size_t c = 0; c < 4; ++c) sums[c] = static_cast<std::uint16_t>(sums[c] + row[x * 4 + c]);
+  }
+  PackedSums packed;
+  std::memcpy(&packed, sums.data(), sizeof packed);
+  return packed;
+}
+
+// Fills totals[x] with the sum of the rows' columns 0 to x - 1, for every x
+// up to totals.size() - 1.
+using ColumnTotals = void (*)(Rows rows, std::span<PackedSums> totals);
+
+// The totals after column `x` on, one column at a time, from totals[x].
+void finishColumnTotals(Rows rows, std::span<PackedSums> totals, std::size_t x) {
+  PackedSums total = totals[x];
+  for (; x + 1 < totals.size(); ++x) totals[x + 1] = total += columnSum(rows, x);
+}
+
+[[maybe_unused]] void columnTotalsPortable(Rows rows, std::span<PackedSums> totals) {
+  totals[0] = 0;
+  finishColumnTotals(rows, totals, 0);
+}
+
+#if defined(__SSE2__)
+// Four columns at a time: their sums stay in registers while the rows are
+// added, then become running totals with two shifts and a carry.
+void columnTotalsSse2(Rows rows, std::span<PackedSums> totals) {
+  const std::size_t width = totals.size() - 1;
+  totals[0] = 0;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i carried = zero;  // the total left of the four columns, in both lanes
+  const auto store = [&](std::size_t x, __m128i pair) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&totals[x]), pair);
+  };
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i left = zero, right = zero;  // columns x, x + 1 and x + 2, x + 3
+    for (const std::uint8_t* row : rows) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
+      left = _mm_add_epi16(left, _mm_unpacklo_epi8(pixels, zero));
+      right = _mm_add_epi16(right, _mm_unpackhi_epi8(pixels, zero));
+    }
+    left = _mm_add_epi64(left, _mm_slli_si128(left, 8));          // x, x..x+1
+    right = _mm_add_epi64(right, _mm_slli_si128(right, 8));       // x+2, x+2..x+3
+    right = _mm_add_epi64(right, _mm_shuffle_epi32(left, 0xEE));  // x..x+2, x..x+3
+    store(x + 1, _mm_add_epi64(left, carried));
+    store(x + 3, _mm_add_epi64(right, carried));
+    carried = _mm_add_epi64(carried, _mm_shuffle_epi32(right, 0xEE));
+  }
+  finishColumnTotals(rows, totals, x);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TEMPELLO_AVX2 __attribute__((target("avx2")))
+
+// Running totals across the four columns of `sums`.
+TEMPELLO_AVX2 inline __m256i accumulatedAvx2(__m256i sums) {
+  const __m256i zero = _mm256_setzero_si256();
+  sums = _mm256_add_epi64(sums, _mm256_slli_si256(sums, 8));  // x, x..x+1 | x+2, x+2..x+3
+  // 0, 0 | x..x+1, x..x+1
+  const __m256i lowPair = _mm256_shuffle_epi32(_mm256_permute2x128_si256(sums, zero, 0x02), 0xEE);
+  return _mm256_add_epi64(sums, lowPair);
+}
+
+TEMPELLO_AVX2 inline __m256i widenedAvx2(const std::uint8_t* pixels) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+}
+
+// Eight columns at a time, each row's pixels widened as they are loaded.
+TEMPELLO_AVX2 void columnTotalsAvx2(Rows rows, std::span<PackedSums> totals) {
+  const std::size_t width = totals.size() - 1;
+  totals[0] = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i carried = zero;  // the total left of the eight columns, in every lane
+  std::size_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256i left = zero, right = zero;  // columns x to x + 3 and x + 4 to x + 7
+    for (const std::uint8_t* row : rows) {
+      left = _mm256_add_epi16(left, widenedAvx2(row + x * 4));
+      right = _mm256_add_epi16(right, widenedAvx2(row + x * 4 + 16));
+    }
+    left = accumulatedAvx2(left);
+    right = _mm256_add_epi64(accumulatedAvx2(right), _mm256_permute4x64_epi64(left, 0xFF));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&totals[x + 1]), _mm256_add_epi64(left, carried));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&totals[x + 5]), _mm256_add_epi64(right, carried));
+    carried = _mm256_add_epi64(carried, _mm256_permute4x64_epi64(right, 0xFF));
+  }
+  finishColumnTotals(rows, totals, x);
+}
+#undef TEMPELLO_AVX2
+#endif
+
+ColumnTotals columnTotalsForThisProcessor() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return columnTotalsAvx2;
+#endif
+#if defined(__SSE2__)
+  return columnTotalsSse2;
+#else
+  return columnTotalsPortable;
+#endif
+}
+
+// Sums the rows column by column, keeping running totals of the column sums
+// from the left; each footprint's sum is then the difference of two totals:
+// every input pixel is read once and added twice, whatever the footprints.
 class SeparableRowAverager final : public RowAverager {
  public:
   // Footprints of at most kLargestCount pixels: 255 · 256 plus the rounding
   // half still fits 16 bits.
   static constexpr int kLargestCount = 256;
 
-  explicit SeparableRowAverager(std::vector<Footprint> columns) : columns_(std::move(columns)) {
+  explicit SeparableRowAverager(std::vector<Footprint> columns)
+      : columns_(std::move(columns)), outputs_(columns_.size()) {
     int width = 0;
     for (const Footprint& column : columns_) width = std::max(width, column.last);
-    rowSums_.resize(static_cast<std::size_t>(width) * 4);
     runningTotals_.resize(static_cast<std::size_t>(width) + 1);
-    // Room for one more output, so that pairs of outputs can be divided at once.
-    footprintSums_.resize(columns_.size() + 1);
+    columns_.push_back(columns_.back());  // a spare, so that outputs go in pairs
   }
 
   void average(std::span<const std::uint8_t* const> rows, std::uint8_t* out) override {
-    sumRows(rows);
-    const std::size_t width = runningTotals_.size() - 1;
-    PackedSums total = 0;
-    for (std::size_t x = 0; x < width; ++x) {
-      PackedSums column;
-      std::memcpy(&column, &rowSums_[x * 4], sizeof column);
-      runningTotals_[x] = total;
-      total += column;
-    }
-    runningTotals_[width] = total;
-
-    const Divisors& divisors = divisorsFor(rows.size());
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      footprintSums_[i] = runningTotals_[static_cast<std::size_t>(columns_[i].last)] -
-                          runningTotals_[static_cast<std::size_t>(columns_[i].first)] + divisors.halves[i];
-    }
-    divide(divisors, out);
+    columnTotals_(rows, runningTotals_);
+    divide(divisorsFor(rows.size()), out);
   }
 
  private:
@@ -162,25 +259,6 @@ class SeparableRowAverager final : public RowAverager {
   struct Divisors {
     std::vector<PackedSums> halves, counts, countsLessOne, multipliers;
   };
-
-  // rowSums_ = the sum of the rows, channel by channel (at most 256 rows of
-  // 8-bit values fit 16 bits). Plain loops the compiler vectorises.
-  void sumRows(std::span<const std::uint8_t* const> rows) {
-    std::uint16_t* __restrict sums = rowSums_.data();
-    const std::size_t bytes = rowSums_.size();
-    std::size_t next = 0;
-    if (rows.size() % 2 == 1) {
-      const std::uint8_t* __restrict a = rows[next++];
-      for (std::size_t i = 0; i < bytes; ++i) sums[i] = a[i];
-    } else {
-      std::fill(rowSums_.begin(), rowSums_.end(), 0);
-    }
-    for (; next < rows.size(); next += 2) {
-      const std::uint8_t* __restrict a = rows[next];
-      const std::uint8_t* __restrict b = rows[next + 1];
-      for (std::size_t i = 0; i < bytes; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + a[i] + b[i]);
-    }
-  }
 
   const Divisors& divisorsFor(std::size_t rows) {
     if (rows >= divisors_.size()) divisors_.resize(rows + 1);
@@ -193,26 +271,34 @@ class SeparableRowAverager final : public RowAverager {
         divisors.countsLessOne.push_back((count - 1) * kEachChannel);
         divisors.multipliers.push_back(std::min<PackedSums>(65536 / count, 65535) * kEachChannel);
       }
-      for (std::vector<PackedSums>* table :
-           {&divisors.halves, &divisors.counts, &divisors.countsLessOne, &divisors.multipliers}) {
-        table->push_back(table->empty() ? 0 : table->back());  // the spare output's
-      }
     }
     return divisors;
   }
 
 #if defined(__SSE2__)
-  // Two outputs at a time: q = the high half of sum · multiplier, then one
-  // more where sum - q · count still reaches count.
+  // Two outputs at a time: the footprints' sums from the running totals,
+  // then q = the high half of sum · multiplier, plus one where sum - q · count
+  // still reaches count.
   void divide(const Divisors& divisors, std::uint8_t* out) const {
+    // Locals, so that the stores to `out` need not reload them.
+    const Footprint* const columns = columns_.data();
+    const PackedSums* const totals = runningTotals_.data();
+    const PackedSums* const halves = divisors.halves.data();
+    const PackedSums* const multipliers = divisors.multipliers.data();
+    const PackedSums* const counts = divisors.counts.data();
+    const PackedSums* const countsLessOne = divisors.countsLessOne.data();
+    const std::size_t outputs = outputs_;
     const auto load = [](const PackedSums* pair) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)); };
-    for (std::size_t i = 0; i < columns_.size(); i += 2) {
-      const __m128i sums = load(&footprintSums_[i]);
-      __m128i quotients = _mm_mulhi_epu16(sums, load(&divisors.multipliers[i]));
-      const __m128i remainders = _mm_sub_epi16(sums, _mm_mullo_epi16(quotients, load(&divisors.counts[i])));
-      quotients = _mm_sub_epi16(quotients, _mm_cmpgt_epi16(remainders, load(&divisors.countsLessOne[i])));
+    const auto totalAt = [totals](int x) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(totals + x)); };
+    for (std::size_t i = 0; i < outputs; i += 2) {
+      const __m128i lasts = _mm_unpacklo_epi64(totalAt(columns[i].last), totalAt(columns[i + 1].last));
+      const __m128i firsts = _mm_unpacklo_epi64(totalAt(columns[i].first), totalAt(columns[i + 1].first));
+      const __m128i sums = _mm_add_epi16(_mm_sub_epi64(lasts, firsts), load(halves + i));
+      __m128i quotients = _mm_mulhi_epu16(sums, load(multipliers + i));
+      const __m128i remainders = _mm_sub_epi16(sums, _mm_mullo_epi16(quotients, load(counts + i)));
+      quotients = _mm_sub_epi16(quotients, _mm_cmpgt_epi16(remainders, load(countsLessOne + i)));
       const __m128i bytes = _mm_packus_epi16(quotients, quotients);
-      if (i + 1 < columns_.size()) {
+      if (i + 1 < outputs) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), bytes);
       } else {
         const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
@@ -222,19 +308,21 @@ class SeparableRowAverager final : public RowAverager {
   }
 #else
   void divide(const Divisors& divisors, std::uint8_t* out) const {
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
+    for (std::size_t i = 0; i < outputs_; ++i) {
+      const PackedSums packed = runningTotals_[static_cast<std::size_t>(columns_[i].last)] -
+                                runningTotals_[static_cast<std::size_t>(columns_[i].first)] + divisors.halves[i];
       std::array<std::uint16_t, 4> sums;
-      std::memcpy(sums.data(), &footprintSums_[i], 8);
+      std::memcpy(sums.data(), &packed, sizeof packed);
       const auto count = static_cast<std::uint16_t>(divisors.counts[i]);
       for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<std::uint8_t>(sums[c] / count);
     }
   }
 #endif
 
+  const ColumnTotals columnTotals_ = columnTotalsForThisProcessor();
   std::vector<Footprint> columns_;
-  std::vector<std::uint16_t> rowSums_;
+  std::size_t outputs_;
   std::vector<PackedSums> runningTotals_;
-  std::vector<PackedSums> footprintSums_;
   std::vector<Divisors> divisors_;  // by row count
 };
 
