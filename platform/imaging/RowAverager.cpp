@@ -149,6 +149,10 @@ void finishColumnTotals(Rows rows, std::span<PackedSums> totals, std::size_t x) 
 }
 
 #if defined(__SSE2__)
+// How far ahead the column loops ask for each row's bytes: the several rows
+// then stream in from memory at once (measured best of 256 to 4096 bytes).
+constexpr std::size_t kPrefetchAhead = 1024;
+
 // Four columns at a time: their sums stay in registers while the rows are
 // added, then become running totals with two shifts and a carry.
 void columnTotalsSse2(Rows rows, std::span<PackedSums> totals) {
@@ -163,6 +167,7 @@ void columnTotalsSse2(Rows rows, std::span<PackedSums> totals) {
   for (; x + 4 <= width; x += 4) {
     __m128i left = zero, right = zero;  // columns x, x + 1 and x + 2, x + 3
     for (const std::uint8_t* row : rows) {
+      _mm_prefetch(reinterpret_cast<const char*>(row + x * 4 + kPrefetchAhead), _MM_HINT_T0);
       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
       left = _mm_add_epi16(left, _mm_unpacklo_epi8(pixels, zero));
       right = _mm_add_epi16(right, _mm_unpackhi_epi8(pixels, zero));
@@ -204,6 +209,7 @@ TEMPELLO_AVX2 void columnTotalsAvx2(Rows rows, std::span<PackedSums> totals) {
   for (; x + 8 <= width; x += 8) {
     __m256i left = zero, right = zero;  // columns x to x + 3 and x + 4 to x + 7
     for (const std::uint8_t* row : rows) {
+      _mm_prefetch(reinterpret_cast<const char*>(row + x * 4 + kPrefetchAhead), _MM_HINT_T0);
       left = _mm256_add_epi16(left, widenedAvx2(row + x * 4));
       right = _mm256_add_epi16(right, widenedAvx2(row + x * 4 + 16));
     }
