@@ -133,17 +133,15 @@ PackedSums columnSum(Rows rows, std::size_t x) {
   return packed;
 }
 
-// Fills totals[x] with the sum of the rows' columns 0 to x - 1, for every x
-// up to totals.size() - 1.
-using ColumnTotals = void (*)(Rows rows, std::span<PackedSums> totals);
-
 // The totals after column `x` on, one column at a time, from totals[x].
 void finishColumnTotals(Rows rows, std::span<PackedSums> totals, std::size_t x) {
   PackedSums total = totals[x];
   for (; x + 1 < totals.size(); ++x) totals[x + 1] = total += columnSum(rows, x);
 }
 
-[[maybe_unused]] void columnTotalsPortable(Rows rows, std::span<PackedSums> totals) {
+// Each of the column steps below fills totals[x] with the sum of the rows'
+// columns 0 to x - 1, for every x up to totals.size() - 1.
+void columnTotalsPortable(Rows rows, std::span<PackedSums> totals) {
   totals[0] = 0;
   finishColumnTotals(rows, totals, 0);
 }
@@ -224,17 +222,6 @@ TEMPELLO_AVX2 void columnTotalsAvx2(Rows rows, std::span<PackedSums> totals) {
 #undef TEMPELLO_AVX2
 #endif
 
-ColumnTotals columnTotalsForThisProcessor() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx2")) return columnTotalsAvx2;
-#endif
-#if defined(__SSE2__)
-  return columnTotalsSse2;
-#else
-  return columnTotalsPortable;
-#endif
-}
-
 // Sums the rows column by column, keeping running totals of the column sums
 // from the left; each footprint's sum is then the difference of two totals:
 // every input pixel is read once and added twice, whatever the footprints.
@@ -244,8 +231,8 @@ class SeparableRowAverager final : public RowAverager {
   // half still fits 16 bits.
   static constexpr int kLargestCount = 256;
 
-  explicit SeparableRowAverager(std::vector<Footprint> columns)
-      : columns_(std::move(columns)), outputs_(columns_.size()) {
+  SeparableRowAverager(std::vector<Footprint> columns, VectorBuild build)
+      : build_(runs(build) ? build : VectorBuild::portable), columns_(std::move(columns)), outputs_(columns_.size()) {
     int width = 0;
     for (const Footprint& column : columns_) width = std::max(width, column.last);
     runningTotals_.resize(static_cast<std::size_t>(width) + 1);
@@ -253,8 +240,24 @@ class SeparableRowAverager final : public RowAverager {
   }
 
   void average(std::span<const std::uint8_t* const> rows, std::uint8_t* out) override {
-    columnTotals_(rows, runningTotals_);
-    divide(divisorsFor(rows.size()), out);
+    const Divisors& divisors = divisorsFor(rows.size());
+    switch (build_) {
+#if defined(__x86_64__) && defined(__GNUC__)
+      case VectorBuild::avx2:
+        columnTotalsAvx2(rows, runningTotals_);
+        divideSse2(divisors, out);
+        return;
+#endif
+#if defined(__SSE2__)
+      case VectorBuild::sse2:
+        columnTotalsSse2(rows, runningTotals_);
+        divideSse2(divisors, out);
+        return;
+#endif
+      default:
+        columnTotalsPortable(rows, runningTotals_);
+        dividePortable(divisors, out);
+    }
   }
 
  private:
@@ -285,7 +288,7 @@ class SeparableRowAverager final : public RowAverager {
   // Two outputs at a time: the footprints' sums from the running totals,
   // then q = the high half of sum · multiplier, plus one where sum - q · count
   // still reaches count.
-  void divide(const Divisors& divisors, std::uint8_t* out) const {
+  void divideSse2(const Divisors& divisors, std::uint8_t* out) const {
     // Locals, so that the stores to `out` need not reload them.
     const Footprint* const columns = columns_.data();
     const PackedSums* const totals = runningTotals_.data();
@@ -312,8 +315,10 @@ class SeparableRowAverager final : public RowAverager {
       }
     }
   }
-#else
-  void divide(const Divisors& divisors, std::uint8_t* out) const {
+#endif
+
+  // Output by output, channel by channel.
+  void dividePortable(const Divisors& divisors, std::uint8_t* out) const {
     for (std::size_t i = 0; i < outputs_; ++i) {
       const PackedSums packed = runningTotals_[static_cast<std::size_t>(columns_[i].last)] -
                                 runningTotals_[static_cast<std::size_t>(columns_[i].first)] + divisors.halves[i];
@@ -323,9 +328,8 @@ class SeparableRowAverager final : public RowAverager {
       for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<std::uint8_t>(sums[c] / count);
     }
   }
-#endif
 
-  const ColumnTotals columnTotals_ = columnTotalsForThisProcessor();
+  const VectorBuild build_;
   std::vector<Footprint> columns_;
   std::size_t outputs_;
   std::vector<PackedSums> runningTotals_;
@@ -334,11 +338,38 @@ class SeparableRowAverager final : public RowAverager {
 
 }  // namespace
 
+bool runs(VectorBuild build) {
+  switch (build) {
+    case VectorBuild::portable:
+      return true;
+    case VectorBuild::sse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case VectorBuild::avx2:
+#if defined(__x86_64__) && defined(__GNUC__)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
 std::unique_ptr<RowAverager> makeRowAverager(std::vector<Footprint> columns, int tallest) {
   if (static_cast<long long>(tallest) * widest(columns) <= SeparableRowAverager::kLargestCount) {
-    return std::make_unique<SeparableRowAverager>(std::move(columns));
+    static const VectorBuild best = runs(VectorBuild::avx2) ? VectorBuild::avx2
+                                    : runs(VectorBuild::sse2) ? VectorBuild::sse2
+                                                              : VectorBuild::portable;
+    return makeSeparableRowAverager(std::move(columns), best);
   }
   return makePixelwiseRowAverager(std::move(columns));
+}
+
+std::unique_ptr<RowAverager> makeSeparableRowAverager(std::vector<Footprint> columns, VectorBuild build) {
+  return std::make_unique<SeparableRowAverager>(std::move(columns), build);
 }
 
 std::unique_ptr<RowAverager> makePixelwiseRowAverager(std::vector<Footprint> columns) {

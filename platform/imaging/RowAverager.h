@@ -42,6 +42,16 @@ class RowAverager {
 // Both give the same pixels.
 std::unique_ptr<RowAverager> makeRowAverager(std::vector<Footprint> columns, int tallest);
 
+// The builds of the separable averager's loops: plain C++ for any processor,
+// SSE2 and AVX2 for x86 processors that have them.
+enum class VectorBuild { portable, sse2, avx2 };
+// Whether this program holds `build` and this processor runs it.
+bool runs(VectorBuild build);
+// The separable averager with the given build of its loops (the portable one
+// for a build that does not run here), for footprints of at most 256 pixels:
+// makeRowAverager takes the widest build that runs; tests compare them all.
+std::unique_ptr<RowAverager> makeSeparableRowAverager(std::vector<Footprint> columns, VectorBuild build);
+
 // The pixel-by-pixel averager alone, for footprints of any size.
 std::unique_ptr<RowAverager> makePixelwiseRowAverager(std::vector<Footprint> columns);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -48,6 +49,9 @@ void checkerboard(int x, int y, std::uint8_t* pixel) {
   pixel[3] = 255;
 }
 
+// Every footprint's sum as large as it gets.
+void white(int, int, std::uint8_t* pixel) { pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255; }
+
 void stripes(int x, int y, std::uint8_t* pixel) {
   pixel[0] = x % 3 == 0 ? 255 : 0;    // a period the scales do not divide
   pixel[1] = y % 2 ? 200 : 20;
@@ -55,17 +59,18 @@ void stripes(int x, int y, std::uint8_t* pixel) {
   pixel[3] = 255;
 }
 
-// Today's averaging the long way: each output pixel of `area` adds up its
-// footprint pixel by pixel, for the scale sx, sy and offset tx, ty applied to
-// `input` within `inputExtent`.
-PixelBufferPtr pixelwiseScaled(const PixelBuffer& input, const Extent& inputExtent, double sx, double sy, double tx,
-                               double ty, const Extent& area) {
+using AveragerMaker = std::function<std::unique_ptr<RowAverager>(std::vector<Footprint>)>;
+
+// The scale step's row loop with the given averager: each output pixel of
+// `area` for the scale sx, sy and offset tx, ty applied to `input` within
+// `inputExtent`.
+PixelBufferPtr scaledWith(const AveragerMaker& makeAverager, const PixelBuffer& input, const Extent& inputExtent,
+                          double sx, double sy, double tx, double ty, const Extent& area) {
   std::vector<Footprint> columns;
   for (int x = area.x; x < area.x + area.width; ++x) {
-    const Footprint column = footprint(x, sx, tx, inputExtent.x, inputExtent.x + inputExtent.width);
-    columns.push_back(column);
+    columns.push_back(footprint(x, sx, tx, inputExtent.x, inputExtent.x + inputExtent.width));
   }
-  auto averager = makePixelwiseRowAverager(columns);
+  auto averager = makeAverager(columns);
   auto out = PixelBuffer::create(area.width, area.height);
   for (int y = 0; y < area.height; ++y) {
     const Footprint rows = footprint(area.y + y, sy, ty, inputExtent.y, inputExtent.y + inputExtent.height);
@@ -74,6 +79,12 @@ PixelBufferPtr pixelwiseScaled(const PixelBuffer& input, const Extent& inputExte
     averager->average(inputRows, out->row(y));
   }
   return out;
+}
+
+// Today's averaging the long way: every footprint added up pixel by pixel.
+PixelBufferPtr pixelwiseScaled(const PixelBuffer& input, const Extent& inputExtent, double sx, double sy, double tx,
+                               double ty, const Extent& area) {
+  return scaledWith(makePixelwiseRowAverager, input, inputExtent, sx, sy, tx, ty, area);
 }
 
 struct Difference {
@@ -148,6 +159,41 @@ TEST(ScaleStep, GivesThePixelsOfThePixelwiseAverage) {
       const auto expected = pixelwiseScaled(*frame, input.extent(), c.sx, c.sy, c.tx, c.ty, area);
       const Difference d = difference(*rendered, area, *expected);
       EXPECT_EQ(d.largest, 0) << "mean difference " << d.mean;
+    }
+  }
+}
+
+// Each build of the separable averager's loops against the pixel-by-pixel
+// one: widths that leave every tail of the 4- and 8-column steps, footprints
+// of 1 to 256 pixels, and white, where the sums reach the 16-bit limit.
+TEST(ScaleStep, EveryVectorBuildThatRunsHereGivesThePixelwisePixels) {
+  struct Scaling {
+    int width, height;
+    double sx, sy, tx, ty;
+  };
+  const Scaling scalings[] = {
+      {3, 5, 0.9, 0.7, 0, 0},      {37, 29, 0.61, 0.45, 0.5, 0.2}, {45, 40, 1.0 / 3, 0.25, 0, 0},
+      {640, 480, 1.0 / 16, 1.0 / 16, 0, 0}, {91, 77, 1.7, 1.3, 0, 0},
+  };
+  for (const VectorBuild build : {VectorBuild::portable, VectorBuild::sse2, VectorBuild::avx2}) {
+    if (!runs(build)) {
+      std::printf("vector build %d does not run here: not compared\n", static_cast<int>(build));
+      continue;
+    }
+    const AveragerMaker separable = [build](std::vector<Footprint> columns) {
+      return makeSeparableRowAverager(std::move(columns), build);
+    };
+    for (const Picture& picture : {Picture{"detailed", detailed}, Picture{"white", white}}) {
+      for (const Scaling& s : scalings) {
+        SCOPED_TRACE(std::string(picture.name) + ", build " + std::to_string(static_cast<int>(build)) + ", " +
+                     std::to_string(s.width) + " wide, scale " + std::to_string(s.sx));
+        const PixelBufferPtr frame = painted(s.width, s.height, picture.paint);
+        const Extent extent{0, 0, s.width, s.height};
+        const Extent area = Image::fromPixelBuffer(frame).transformed(s.sx, s.sy, s.tx, s.ty).extent();
+        const auto expected = pixelwiseScaled(*frame, extent, s.sx, s.sy, s.tx, s.ty, area);
+        const auto actual = scaledWith(separable, *frame, extent, s.sx, s.sy, s.tx, s.ty, area);
+        EXPECT_EQ(difference(*actual, {0, 0, area.width, area.height}, *expected).largest, 0);
+      }
     }
   }
 }
