@@ -219,7 +219,17 @@ TEMPELLO_AVX2 void columnTotalsAvx2(Rows rows, std::span<PackedSums> totals) {
   }
   finishColumnTotals(rows, totals, x);
 }
-#undef TEMPELLO_AVX2
+
+// The running totals at four columns, one a lane.
+TEMPELLO_AVX2 inline __m256i totalsAtAvx2(const PackedSums* totals, int a, int b, int c, int d) {
+  const auto at = [totals](int x) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(totals + x)); };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(at(a), at(b))),
+                                 _mm_unpacklo_epi64(at(c), at(d)), 1);
+}
+
+TEMPELLO_AVX2 inline __m256i loadAvx2(const PackedSums* four) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(four));
+}
 #endif
 
 // Sums the rows column by column, keeping running totals of the column sums
@@ -236,7 +246,8 @@ class SeparableRowAverager final : public RowAverager {
     int width = 0;
     for (const Footprint& column : columns_) width = std::max(width, column.last);
     runningTotals_.resize(static_cast<std::size_t>(width) + 1);
-    columns_.push_back(columns_.back());  // a spare, so that outputs go in pairs
+    // Spares, so that outputs go in fours.
+    while (columns_.size() % 4 != 0) columns_.push_back(columns_.back());
   }
 
   void average(std::span<const std::uint8_t* const> rows, std::uint8_t* out) override {
@@ -245,7 +256,7 @@ class SeparableRowAverager final : public RowAverager {
 #if defined(__x86_64__) && defined(__GNUC__)
       case VectorBuild::avx2:
         columnTotalsAvx2(rows, runningTotals_);
-        divideSse2(divisors, out);
+        divideAvx2(divisors, out);
         return;
 #endif
 #if defined(__SSE2__)
@@ -317,6 +328,38 @@ class SeparableRowAverager final : public RowAverager {
   }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+  // As divideSse2, four outputs at a time.
+  TEMPELLO_AVX2 void divideAvx2(const Divisors& divisors, std::uint8_t* out) const {
+    const Footprint* const columns = columns_.data();
+    const PackedSums* const totals = runningTotals_.data();
+    const PackedSums* const halves = divisors.halves.data();
+    const PackedSums* const multipliers = divisors.multipliers.data();
+    const PackedSums* const counts = divisors.counts.data();
+    const PackedSums* const countsLessOne = divisors.countsLessOne.data();
+    const std::size_t outputs = outputs_;
+    for (std::size_t i = 0; i < outputs; i += 4) {
+      const Footprint* four = columns + i;
+      const __m256i lasts = totalsAtAvx2(totals, four[0].last, four[1].last, four[2].last, four[3].last);
+      const __m256i firsts = totalsAtAvx2(totals, four[0].first, four[1].first, four[2].first, four[3].first);
+      const __m256i sums = _mm256_add_epi16(_mm256_sub_epi64(lasts, firsts), loadAvx2(halves + i));
+      __m256i quotients = _mm256_mulhi_epu16(sums, loadAvx2(multipliers + i));
+      const __m256i remainders = _mm256_sub_epi16(sums, _mm256_mullo_epi16(quotients, loadAvx2(counts + i)));
+      quotients = _mm256_sub_epi16(quotients, _mm256_cmpgt_epi16(remainders, loadAvx2(countsLessOne + i)));
+      // The packed bytes of each 128-bit half, brought together.
+      const __m128i bytes =
+          _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(quotients, quotients), 0x08));
+      if (i + 4 <= outputs) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), bytes);
+      } else {
+        std::array<std::uint8_t, 16> last;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last.data()), bytes);
+        std::memcpy(out + i * 4, last.data(), (outputs - i) * 4);
+      }
+    }
+  }
+#endif
+
   // Output by output, channel by channel.
   void dividePortable(const Divisors& divisors, std::uint8_t* out) const {
     for (std::size_t i = 0; i < outputs_; ++i) {
@@ -337,6 +380,10 @@ class SeparableRowAverager final : public RowAverager {
 };
 
 }  // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#undef TEMPELLO_AVX2
+#endif
 
 bool runs(VectorBuild build) {
   switch (build) {
