@@ -234,7 +234,8 @@ TEMPELLO_AVX2 inline __m256i loadAvx2(const PackedSums* four) {
 
 // Sums the rows column by column, keeping running totals of the column sums
 // from the left; each footprint's sum is then the difference of two totals:
-// every input pixel is read once and added twice, whatever the footprints.
+// every pixel of the rows is read and added once, and each output costs one
+// subtraction and one division, whatever the size of its footprint.
 class SeparableRowAverager final : public RowAverager {
  public:
   // Footprints of at most kLargestCount pixels: 255 · 256 plus the rounding
