@@ -1,8 +1,9 @@
 // imaging_scale_bench: the camera preview's scaling, one camera frame fitted
 // into a phone's preview as the camera screen draws it, beside the
 // pixel-by-pixel averager (the scale step's path for footprints over 256
-// pixels, and its only path before), one read of the frame and one copy of
-// it. README.md has the command and the figures.
+// pixels, and its only path before), the separable averager's narrower
+// builds, one read of the frame and one copy of it. README.md has the
+// command and the figures.
 #include "bench/analysis/ReadOnce.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelBuffer.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace tempello::imaging::bench {
@@ -67,9 +69,16 @@ void previewRender(benchmark::State& state) {
   label(state, preview);
 }
 
-// The same fit, averaged pixel by pixel: the scale step's row loop over the
-// frame in place, with the other averager.
-void pixelwiseRender(benchmark::State& state) {
+using AveragerMaker = std::function<std::unique_ptr<RowAverager>(std::vector<Footprint>)>;
+
+AveragerMaker separable(VectorBuild build) {
+  return [build](std::vector<Footprint> columns) { return makeSeparableRowAverager(std::move(columns), build); };
+}
+
+// The same fit through the scale step's row loop over the frame in place,
+// with the given averager: the pixel-by-pixel one, or a narrower build of
+// the separable one than the processor runs.
+void rowLoopRender(benchmark::State& state, const AveragerMaker& makeAverager) {
   const Preview& preview = previewOf(state);
   const PixelBufferPtr frame = noiseFrame(preview.frame);
   auto view = PixelBuffer::create(preview.view.width, preview.view.height);
@@ -81,7 +90,7 @@ void pixelwiseRender(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Footprint> columns;
     for (int x = area.x; x < area.x + area.width; ++x) columns.push_back(footprint(x, scale, dx, 0, in.width));
-    auto averager = makePixelwiseRowAverager(std::move(columns));
+    auto averager = makeAverager(std::move(columns));
     std::vector<const std::uint8_t*> rows;
     for (int y = area.y; y < area.y + area.height; ++y) {
       const Footprint footprintRows = footprint(y, scale, dy, 0, in.height);
@@ -120,7 +129,9 @@ void eachPreview(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(previewRender)->Apply(eachPreview);
-BENCHMARK(pixelwiseRender)->Apply(eachPreview);
+BENCHMARK_CAPTURE(rowLoopRender, pixelwise, AveragerMaker(makePixelwiseRowAverager))->Apply(eachPreview);
+BENCHMARK_CAPTURE(rowLoopRender, separable_sse2, separable(VectorBuild::sse2))->Apply(eachPreview);
+BENCHMARK_CAPTURE(rowLoopRender, separable_portable, separable(VectorBuild::portable))->Apply(eachPreview);
 BENCHMARK(readFrame)->Apply(eachPreview);
 BENCHMARK(copyFrame)->Apply(eachPreview);
 
