@@ -121,6 +121,28 @@ constexpr PackedSums kEachChannel = 0x0001000100010001;
 
 using Rows = std::span<const std::uint8_t* const>;
 
+// Each of the column steps below fills totals[x] with the sum of the rows'
+// columns 0 to x - 1, for every x up to totals.size() - 1.
+
+// Plain loops the compiler vectorises for any processor: the rows added into
+// one row of 16-bit sums, then the running totals column by column.
+void columnTotalsPortable(Rows rows, std::span<PackedSums> totals, std::vector<std::uint16_t>& scratch) {
+  const std::size_t bytes = (totals.size() - 1) * 4;
+  scratch.assign(bytes, 0);
+  std::uint16_t* __restrict sums = scratch.data();
+  for (const std::uint8_t* row : rows) {
+    const std::uint8_t* __restrict pixels = row;
+    for (std::size_t i = 0; i < bytes; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + pixels[i]);
+  }
+  PackedSums total = totals[0] = 0;
+  for (std::size_t x = 0; x + 1 < totals.size(); ++x) {
+    PackedSums column;
+    std::memcpy(&column, sums + x * 4, sizeof column);
+    totals[x + 1] = total += column;
+  }
+}
+
+#if defined(__SSE2__)
 // Column x of the rows, summed channel by channel (at most 256 rows of 8-bit
 // values fit 16 bits).
 PackedSums columnSum(Rows rows, std::size_t x) {
@@ -139,14 +161,6 @@ void finishColumnTotals(Rows rows, std::span<PackedSums> totals, std::size_t x) 
   for (; x + 1 < totals.size(); ++x) totals[x + 1] = total += columnSum(rows, x);
 }
 
-// Each of the column steps below fills totals[x] with the sum of the rows'
-// columns 0 to x - 1, for every x up to totals.size() - 1.
-void columnTotalsPortable(Rows rows, std::span<PackedSums> totals) {
-  totals[0] = 0;
-  finishColumnTotals(rows, totals, 0);
-}
-
-#if defined(__SSE2__)
 // How far ahead the column loops ask for each row's bytes: the several rows
 // then stream in from memory at once (measured best of 256 to 4096 bytes).
 constexpr std::size_t kPrefetchAhead = 1024;
@@ -267,7 +281,7 @@ class SeparableRowAverager final : public RowAverager {
         return;
 #endif
       default:
-        columnTotalsPortable(rows, runningTotals_);
+        columnTotalsPortable(rows, runningTotals_, rowSums_);
         dividePortable(divisors, out);
     }
   }
@@ -276,9 +290,12 @@ class SeparableRowAverager final : public RowAverager {
   // Per output pixel, each repeated in the four channels' lanes: half the
   // footprint's pixel count (for rounding), the count, the count less one
   // and ⌊65536 / count⌋ (at most 65535), the multiplier whose high half is
-  // the quotient or one less.
+  // the quotient or one less. For the portable build, ⌊2³²/count⌋ + 1, whose
+  // product with a sum of 8-bit values shifted down by 32 is the exact
+  // quotient (as in the pixel-by-pixel averager).
   struct Divisors {
     std::vector<PackedSums> halves, counts, countsLessOne, multipliers;
+    std::vector<std::uint64_t> reciprocals;
   };
 
   const Divisors& divisorsFor(std::size_t rows) {
@@ -291,6 +308,7 @@ class SeparableRowAverager final : public RowAverager {
         divisors.counts.push_back(count * kEachChannel);
         divisors.countsLessOne.push_back((count - 1) * kEachChannel);
         divisors.multipliers.push_back(std::min<PackedSums>(65536 / count, 65535) * kEachChannel);
+        divisors.reciprocals.push_back((std::uint64_t{1} << 32) / count + 1);
       }
     }
     return divisors;
@@ -368,8 +386,7 @@ class SeparableRowAverager final : public RowAverager {
                                 runningTotals_[static_cast<std::size_t>(columns_[i].first)] + divisors.halves[i];
       std::array<std::uint16_t, 4> sums;
       std::memcpy(sums.data(), &packed, sizeof packed);
-      const auto count = static_cast<std::uint16_t>(divisors.counts[i]);
-      for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<std::uint8_t>(sums[c] / count);
+      for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<std::uint8_t>((sums[c] * divisors.reciprocals[i]) >> 32);
     }
   }
 
@@ -377,6 +394,7 @@ class SeparableRowAverager final : public RowAverager {
   std::vector<Footprint> columns_;
   std::size_t outputs_;
   std::vector<PackedSums> runningTotals_;
+  std::vector<std::uint16_t> rowSums_;  // the portable build's
   std::vector<Divisors> divisors_;  // by row count
 };
 
