@@ -13,6 +13,11 @@ struct HalfRows {
   // out = stack + (frame - stack) * share, rounded once to half.
   void (*runningAverage)(const std::uint16_t* stack, const std::uint16_t* frame, std::uint16_t* out, int halves,
                          float share);
+  // The same with a camera frame of B, G, R, A bytes, each channel taken as
+  // fromBgra's input would be before its rounding: out = stack + (frame/255 -
+  // stack) * share, rounded once to half.
+  void (*runningAverageWithBgra)(const std::uint16_t* stack, const std::uint8_t* bgra, std::uint16_t* out, int pixels,
+                                 float share);
 };
 
 extern const HalfRows kPortableHalfRows;
