@@ -18,6 +18,7 @@ bool portableRequested() {
 
 const HalfRows* processorHalfRows() {
 #if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx2")) return &kF16cAvx2HalfRows;
   if (__builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx")) return &kF16cHalfRows;
 #endif
   return nullptr;

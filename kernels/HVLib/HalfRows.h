@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// Row loops of the 16-bit kernels, in two versions with the same results: F16C
-// instructions where the processor has them, plain C++ elsewhere. A kernel
-// picks the version once per band (see CodePath.h).
+// Row loops of the 16-bit kernels, in versions with the same results: F16C
+// instructions where the processor has them (with AVX2 for the widest loops
+// where it has that too), plain C++ elsewhere. A kernel picks the version once
+// per band (see CodePath.h).
 namespace tempello::kernels {
 
 struct HalfRows {
@@ -23,6 +24,7 @@ struct HalfRows {
 extern const HalfRows kPortableHalfRows;
 #if defined(__x86_64__) || defined(__i386__)
 extern const HalfRows kF16cHalfRows;
+extern const HalfRows kF16cAvx2HalfRows;
 #endif
 
 }  // namespace tempello::kernels
