@@ -15,9 +15,10 @@ namespace {
 constexpr int kSource[4] = {2, 1, 0, 3};
 constexpr float kUnit = 1.0f / 255.0f;
 
-// A side that is not a multiple of 16, and one whose outputs (even 8-bit ones)
-// are large enough to be streamed past the cache.
-const std::vector<Size> kSizes = {{37, 19}, {4099, 1031}};
+// A side that is not a multiple of 16, and one whose output is large enough to
+// be streamed past the cache: for float stacks and for 8-bit ones.
+const std::vector<Size> kFloatSizes = {{37, 19}, kStreamedSize};
+const std::vector<Size> kByteSizes = {{37, 19}, {4099, 1031}};
 
 enum class CodePath { processor, portable };
 
@@ -59,7 +60,7 @@ class ComputeCameraStackKernel : public ::testing::TestWithParam<CodePath> {
 }
 
 TEST_P(ComputeCameraStackKernel, MeanIsBitForBitTheConvertThenAverageMean) {
-  for (const auto [width, height] : kSizes) {
+  for (const auto [width, height] : kFloatSizes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     // Both start from garbage: n = 0 must not read it.
     TexturePtr stack = sentinelTexture(device(), PixelFormat::rgba32Float, width, height);
@@ -81,7 +82,7 @@ TEST_P(ComputeCameraStackKernel, MeanIsBitForBitTheConvertThenAverageMean) {
 
 TEST_P(ComputeCameraStackKernel, HalfRunningAverageIsTheFormulaRoundedOnceToHalf) {
   constexpr float kWeight = 3;  // capped from the fourth frame on
-  for (const auto [width, height] : kSizes) {
+  for (const auto [width, height] : kFloatSizes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     TexturePtr stack = sentinelTexture(device(), PixelFormat::rgba16Float, width, height);
     for (int n = 0; n < 5; ++n) {
@@ -93,7 +94,8 @@ TEST_P(ComputeCameraStackKernel, HalfRunningAverageIsTheFormulaRoundedOnceToHalf
         for (int x = 0; x < width; ++x)
           for (int c = 0; c < 4; ++c) {
             const float f = static_cast<float>(frame->row(y)[4 * x + kSource[c]]) * kUnit;
-            const float expected = n == 0 ? roundedToHalf(f) : roundedToHalf(channel(*stack, x, y, c) + (f - channel(*stack, x, y, c)) * share);
+            const float s = channel(*stack, x, y, c);
+            const float expected = n == 0 ? roundedToHalf(f) : roundedToHalf(s + (f - s) * share);
             ASSERT_EQ(channel(*output, x, y, c), expected) << "frame " << n << " at " << x << "," << y;
           }
       stack = std::move(output);
@@ -102,7 +104,7 @@ TEST_P(ComputeCameraStackKernel, HalfRunningAverageIsTheFormulaRoundedOnceToHalf
 }
 
 TEST_P(ComputeCameraStackKernel, MaxKeepsTheBrightestByteOfEachChannel) {
-  for (const auto [width, height] : kSizes) {
+  for (const auto [width, height] : kByteSizes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     TexturePtr stack = sentinelTexture(device(), PixelFormat::bgra8Unorm, width, height);
     TexturePtr expected = device().makeTexture(PixelFormat::bgra8Unorm, width, height);
@@ -119,7 +121,8 @@ TEST_P(ComputeCameraStackKernel, MaxKeepsTheBrightestByteOfEachChannel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodePaths, ComputeCameraStackKernel, ::testing::Values(CodePath::processor, CodePath::portable),
+INSTANTIATE_TEST_SUITE_P(CodePaths, ComputeCameraStackKernel,
+                         ::testing::Values(CodePath::processor, CodePath::portable),
                          [](const ::testing::TestParamInfo<CodePath>& info) {
                            return info.param == CodePath::portable ? "portable" : "processor";
                          });
@@ -160,7 +163,8 @@ TEST_P(ComputeRunningAverageDrift, AHalfStackStallsShortOfAConstantFrameByUpToWe
     if (k > 0) exact += (kTarget / 255.0 - exact) / weight;
     TexturePtr halfOut = sentinelTexture(device, PixelFormat::rgba16Float, kWidth, kHeight);
     TexturePtr fullOut = sentinelTexture(device, PixelFormat::rgba32Float, kWidth, kHeight);
-    ASSERT_EQ(runtime.run("stackFrameAveraging16", {half, frame, halfOut}, {n, weight}), CommandBufferStatus::completed);
+    ASSERT_EQ(runtime.run("stackFrameAveraging16", {half, frame, halfOut}, {n, weight}),
+              CommandBufferStatus::completed);
     ASSERT_EQ(runtime.run("stackFrameAveraging", {full, frame, fullOut}, {std::min(n, weight - 1)}),
               CommandBufferStatus::completed);
     half = std::move(halfOut);
