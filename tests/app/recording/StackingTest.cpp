@@ -290,6 +290,44 @@ TEST(StackImage, FloatColoursRenderAsTheirNearestBytes) {
   }
 }
 
+// A library without the one-pass kernels (an older build) stacks in two passes
+// a frame, to the same pictures: the 32-bit paths and light trails to the byte,
+// the half-float one within a level (its frame is rounded to half first).
+TEST(StackingInTwoPasses, ALibraryWithoutOnePassKernelsRecordsTheSamePictures) {
+  HVMetalManager onePass(kKernels), twoPass(TEMPELLO_BIN_DIR "/../tests/compute_test_two_pass_hvlib.so");
+  onePass.prepare();
+  twoPass.prepare();
+  ASSERT_TRUE(twoPass.canStack(SlowShutterMode::motionBlur));
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<PixelBufferPtr> frames;
+  for (int k = 0; k < 12; ++k)
+    frames.push_back(frameOf(37, 19, [&](int, int) {
+      return std::array{byte(random), byte(random), byte(random), byte(random)};
+    }));
+  const std::tuple<SlowShutterMode, int, int> cases[] = {
+      {SlowShutterMode::motionBlur, 0, 0}, {SlowShutterMode::motionBlur, 1, 1}, {SlowShutterMode::motionBlur, 2, 0},
+      {SlowShutterMode::motionBlur, 3, 0}, {SlowShutterMode::lightTrails, 0, 0}};
+  for (const auto& [mode, speed, tolerance] : cases) {
+    SCOPED_TRACE("speed " + std::to_string(speed) + (mode == SlowShutterMode::lightTrails ? ", light trails" : ""));
+    StackingState oneState, twoState;
+    std::optional<imaging::Image> one, two;
+    for (const auto& frame : frames) {
+      one = onePass.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), oneState, mode, speed);
+      two = twoPass.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), twoState, mode, speed);
+      ASSERT_TRUE(one && two);
+    }
+    EXPECT_NE(twoState.currentTexture, nullptr);  // the converted frame: two passes ran
+    const auto expected = rendered(*one);
+    EXPECT_LE(deviation(*rendered(*two),
+                        [&](int x, int y) {
+                          const std::uint8_t* p = expected->row(y) + 4 * x;
+                          return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+                        }),
+              tolerance);
+  }
+}
+
 TEST(StackingWithoutKernels, AMissingLibraryRecordsPlainFrames) {
   HVMetalManager manager(TEMPELLO_BIN_DIR "/no-such-library.so");
   manager.prepare();
