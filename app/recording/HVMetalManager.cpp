@@ -17,12 +17,34 @@ struct HVMetalManager::Pipelines {
   std::shared_ptr<compute::ComputePipelineState> average32;
   std::shared_ptr<compute::ComputePipelineState> average16;
   std::shared_ptr<compute::ComputePipelineState> maximum;
+  // One pass a frame from the camera's buffer; none with a library without them.
+  std::shared_ptr<compute::ComputePipelineState> stackAverage32;
+  std::shared_ptr<compute::ComputePipelineState> stackAverage16;
+  std::shared_ptr<compute::ComputePipelineState> stackMax8;
+
+  // The one-pass kernel for a stack of this format, if there is one. Light
+  // trails in a float stack (a library without stackMax8) take two passes.
+  std::shared_ptr<compute::ComputePipelineState> onePass(PixelFormat stackFormat, SlowShutterMode mode) const {
+    switch (stackFormat) {
+      case PixelFormat::rgba32Float: return mode == SlowShutterMode::lightTrails ? nullptr : stackAverage32;
+      case PixelFormat::rgba16Float: return stackAverage16;
+      case PixelFormat::bgra8Unorm: return stackMax8;
+    }
+    return nullptr;
+  }
 };
 
 namespace {
 
 constexpr int kThreadgroupSide = 16;
 constexpr std::size_t kTexturePoolLimit = 8;
+
+// The weight a motion-blur frame enters the stack with: a running average of
+// at most this many frames.
+float weightOf(int captureSpeed) {
+  return captureSpeed == 0 ? std::numeric_limits<float>::infinity()
+                           : motionBlurWeights[static_cast<std::size_t>(captureSpeed)];
+}
 
 }  // namespace
 
@@ -65,6 +87,15 @@ void HVMetalManager::prepare() {
   pipelines_->average32 = pipeline(functions[2], "Average pipeline state error: ");
   pipelines_->average16 = pipeline(functions[3], "Average pipeline state error: ");
   pipelines_->maximum = pipeline(functions[4], "Average pipeline state error: ");
+  auto onePass = [&](const char* name) -> std::shared_ptr<compute::ComputePipelineState> {
+    const auto function = library->makeFunction(name);
+    return function ? pipeline(*function, "Pipeline state error: ") : nullptr;
+  };
+  pipelines_->stackAverage32 = onePass("stackFrameAveraging");
+  pipelines_->stackAverage16 = onePass("stackFrameAveraging16");
+  pipelines_->stackMax8 = onePass("stackMax8");
+  if (!pipelines_->stackAverage32 || !pipelines_->stackAverage16 || !pipelines_->stackMax8)
+    logLine("Stacking in two passes a frame: the library lacks the one-pass kernels");
   commandQueue_ = metalDevice_->makeCommandQueue();
   textureCache_ = metalDevice_->makeTextureCache();
   if (textureCache_ == nullptr) fatal("Unable to allocate texture cache.");
@@ -105,6 +136,12 @@ TexturePtr HVMetalManager::run(const std::shared_ptr<compute::ComputePipelineSta
   const TexturePtr& first = inputs.front();
   TexturePtr output = reusableTexture(outputFormat, first->width(), first->height());
   if (output == nullptr) return nullptr;
+  return dispatch(pipeline, inputs, output, parameters) ? output : nullptr;
+}
+
+bool HVMetalManager::dispatch(const std::shared_ptr<compute::ComputePipelineState>& pipeline,
+                              const std::vector<TexturePtr>& inputs, const TexturePtr& output,
+                              const std::vector<float>& parameters) {
   auto commandBuffer = commandQueue_->makeCommandBuffer();
   compute::ComputeCommandEncoder& encoder = commandBuffer->makeComputeCommandEncoder();
   encoder.setComputePipelineState(pipeline);
@@ -115,6 +152,7 @@ TexturePtr HVMetalManager::run(const std::shared_ptr<compute::ComputePipelineSta
     encoder.setBytes(&parameters[i], sizeof(float), static_cast<int>(i));
   }
   // Round up, so that sides which are not multiples of 16 are covered whole.
+  const TexturePtr& first = inputs.front();
   const compute::GridSize groups{(first->width() + kThreadgroupSide - 1) / kThreadgroupSide,
                                  (first->height() + kThreadgroupSide - 1) / kThreadgroupSide};
   encoder.dispatchThreadgroups(groups, {kThreadgroupSide, kThreadgroupSide});
@@ -123,9 +161,9 @@ TexturePtr HVMetalManager::run(const std::shared_ptr<compute::ComputePipelineSta
   commandBuffer->waitUntilCompleted();
   if (commandBuffer->status() != compute::CommandBufferStatus::completed) {
     logLine("Kernel pass failed: " + commandBuffer->errorMessage());
-    return nullptr;
+    return false;
   }
-  return output;
+  return true;
 }
 
 TexturePtr HVMetalManager::makeFloat32Texture(const TexturePtr& frame) {
@@ -154,19 +192,56 @@ imaging::Image HVMetalManager::imageFromTexture(const TexturePtr& texture) const
   return imageOverTexture(texture);
 }
 
+PixelFormat HVMetalManager::stackFormat(SlowShutterMode mode, int captureSpeed) const {
+  if (mode == SlowShutterMode::lightTrails) {
+    return pipelines_->stackMax8 != nullptr ? PixelFormat::bgra8Unorm : PixelFormat::rgba32Float;
+  }
+  const bool exact = captureSpeed == 0 || !halfHoldsWeight(motionBlurWeights[static_cast<std::size_t>(captureSpeed)]);
+  return exact ? PixelFormat::rgba32Float : PixelFormat::rgba16Float;
+}
+
+// The camera's frame goes into the stack in one pass, read where the camera
+// wrote it. For n = 0 the kernel does not read its stack, so the output
+// stands in for it.
+TexturePtr HVMetalManager::stackedInOnePass(const std::shared_ptr<compute::ComputePipelineState>& pipeline,
+                                            const StackingState& state, const TexturePtr& frame, float n,
+                                            PixelFormat format, int captureSpeed) {
+  TexturePtr output = reusableTexture(format, frame->width(), frame->height());
+  if (output == nullptr) return nullptr;
+  const TexturePtr& stack = n > 0 ? state.stackTexture : output;
+  const float weight = weightOf(captureSpeed);
+  std::vector<float> parameters{n};
+  // The 32-bit mean of n frames and one more is the running average that
+  // remembers n + 1 frames: capping n gives the weighted average.
+  if (format == PixelFormat::rgba32Float) parameters = {std::min(n, weight - 1)};
+  if (format == PixelFormat::rgba16Float) parameters = {n, weight};
+  return dispatch(pipeline, {stack, frame}, output, parameters) ? output : nullptr;
+}
+
 // Adds the current frame to the stack. A window keeps the float format of its
 // first frame even if the capture speed changes inside it: the frame is
 // converted to the stack's format, and the speed's weight is applied in it.
 TexturePtr HVMetalManager::stackedWith(const StackingState& state, SlowShutterMode mode, int captureSpeed) {
   if (mode == SlowShutterMode::lightTrails) return maximum(state.stackTexture, state.currentTexture);
-  const float weight = captureSpeed == 0 ? std::numeric_limits<float>::infinity()
-                                         : motionBlurWeights[static_cast<std::size_t>(captureSpeed)];
+  const float weight = weightOf(captureSpeed);
   if (state.stackTexture->pixelFormat() == PixelFormat::rgba16Float) {
     return average16(state.stackTexture, state.currentTexture, state.slowIncrement, weight);
   }
-  // The 32-bit mean of n frames and one more is the running average that
-  // remembers n + 1 frames: capping n gives the weighted average.
   return average32(state.stackTexture, state.currentTexture, std::min(state.slowIncrement, weight - 1));
+}
+
+// Convert, then stack: for libraries without the one-pass kernels. The first
+// frame's conversion is the stack.
+TexturePtr HVMetalManager::stackedInTwoPasses(StackingState& state, const TexturePtr& frame, float n,
+                                              PixelFormat format, SlowShutterMode mode, int captureSpeed) {
+  TexturePtr converted = format == PixelFormat::rgba16Float ? makeFloat16Texture(frame) : makeFloat32Texture(frame);
+  if (converted == nullptr) {
+    logLine("Cannot make float texture");
+    return nullptr;
+  }
+  state.currentTexture = std::move(converted);
+  if (n == 0) return state.currentTexture;
+  return stackedWith(state, mode, captureSpeed);
 }
 
 std::optional<imaging::Image> HVMetalManager::stackFrame(const imaging::PixelBufferPtr& buffer,
@@ -184,30 +259,25 @@ std::optional<imaging::Image> HVMetalManager::stackFrame(const imaging::PixelBuf
     logLine("Cannot make new texture");
     return std::nullopt;
   }
-  const bool continuing = state.slowIncrement != 0 && state.stackTexture != nullptr;
-  const bool wants32 = mode == SlowShutterMode::lightTrails || captureSpeed == 0;
-  const bool use32 = continuing ? state.stackTexture->pixelFormat() == PixelFormat::rgba32Float : wants32;
-  TexturePtr converted = use32 ? makeFloat32Texture(frame) : makeFloat16Texture(frame);
-  if (converted == nullptr) {
-    logLine("Cannot make float texture");
+  // A frame of another size than the stack (the camera changed) starts anew.
+  const bool continuing = state.slowIncrement != 0 && state.stackTexture != nullptr &&
+                          state.stackTexture->width() == frame->width() &&
+                          state.stackTexture->height() == frame->height();
+  const float n = continuing ? state.slowIncrement : 0;
+  if (!continuing) state.stackTexture = nullptr;  // back to the pool unless the recorder still shows it
+  state.currentTexture = nullptr;
+
+  const PixelFormat format = continuing ? state.stackTexture->pixelFormat() : stackFormat(mode, captureSpeed);
+  const auto onePass = pipelines_->onePass(format, mode);
+  TexturePtr stacked = onePass ? stackedInOnePass(onePass, state, frame, n, format, captureSpeed)
+                               : stackedInTwoPasses(state, frame, n, format, mode, captureSpeed);
+  if (stacked == nullptr) {
+    logLine("Cannot stack the frame");
     return std::nullopt;
   }
-  state.currentTexture = std::move(converted);
-
-  imaging::Image result = cameraImage;
-  if (!continuing) {
-    state.stackTexture = state.currentTexture;
-  } else {
-    TexturePtr stacked = stackedWith(state, mode, captureSpeed);
-    if (stacked == nullptr) {
-      logLine("Cannot stack the frame");
-      return std::nullopt;
-    }
-    state.stackTexture = std::move(stacked);
-    result = imageFromTexture(state.stackTexture);
-  }
-  state.slowIncrement += 1;
-  return result;
+  state.stackTexture = std::move(stacked);
+  state.slowIncrement = n + 1;
+  return continuing ? imageFromTexture(state.stackTexture) : cameraImage;
 }
 
 }  // namespace tempello

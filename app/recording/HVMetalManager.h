@@ -13,20 +13,38 @@
 
 namespace tempello {
 
-// How many frames the 16-bit running average remembers, by capture speed
-// (0 "Unlimited" uses the exact 32-bit mean and never reads its entry).
+// How many frames the running average remembers, by capture speed (0
+// "Unlimited" is the exact mean of the window and never reads its entry).
 constexpr std::array<float, 4> motionBlurWeights{1, 5, 20, 40};
 
+// Whether a half-float (RGBA16F) stack holds a running average of this weight
+// to within half an 8-bit level. Each step is rounded to the nearest half, so
+// the stack stops moving once (frame - stack) / weight is below half a step
+// of a half, 2^-12 just below 1.0: it can stay short of the frame by up to
+// weight x 2^-12, a third of a level at weight 5 but 1.2 levels at 20 and 2.5
+// at 40. Larger weights therefore stack in 32-bit floats (the mean with n
+// capped at weight - 1), which moves 36 bytes a pixel a frame instead of 20.
+constexpr bool halfHoldsWeight(float weight) { return weight * 0x1p-12f <= 0.5f / 255.0f; }
+
 // The stack of the current long-exposure window, kept by the frame pipeline.
+// A window keeps the format of its first frame: RGBA32F for the exact mean and
+// the weights a half cannot hold, RGBA16F for the others, the camera's BGRA8
+// for light trails (the maximum of 8-bit values is exact in 8 bits).
 struct StackingState {
-  compute::TexturePtr currentTexture;  // the latest camera frame in float
-  compute::TexturePtr stackTexture;    // the stack so far
-  float slowIncrement = 0;             // frames already in the stack; 0: the next frame starts a stack
+  // The latest camera frame converted to the stack's format, made only when
+  // the library lacks the one-pass kernels (which read the camera's buffer
+  // directly); empty otherwise. Never the camera's buffer itself: the camera
+  // has few of them.
+  compute::TexturePtr currentTexture;
+  compute::TexturePtr stackTexture;  // the stack so far
+  float slowIncrement = 0;           // frames already in the stack; 0: the next frame starts a stack
 };
 
 // Stacks camera frames into long exposures with the "HVLib" kernels: averaging
 // (motion blur) or the per-pixel maximum (light trails). Runs on the camera's
-// frame queue, one kernel pass after the other, each waited for.
+// frame queue, one kernel pass after the other, each waited for. A frame takes
+// one pass (stack* kernels, reading the camera's buffer as it is); with a
+// library that lacks them, two (convert, then stack).
 class HVMetalManager {
  public:
   // `kernelLibrary`: the file of the "HVLib" kernels (beside the executable).
@@ -61,6 +79,15 @@ class HVMetalManager {
                           const std::vector<compute::TexturePtr>& inputs, compute::PixelFormat outputFormat,
                           const std::vector<float>& parameters);
   compute::TexturePtr reusableTexture(compute::PixelFormat format, int width, int height);
+  bool dispatch(const std::shared_ptr<compute::ComputePipelineState>& pipeline,
+                const std::vector<compute::TexturePtr>& inputs, const compute::TexturePtr& output,
+                const std::vector<float>& parameters);
+  compute::PixelFormat stackFormat(SlowShutterMode mode, int captureSpeed) const;
+  compute::TexturePtr stackedInOnePass(const std::shared_ptr<compute::ComputePipelineState>& pipeline,
+                                       const StackingState& state, const compute::TexturePtr& frame, float n,
+                                       compute::PixelFormat format, int captureSpeed);
+  compute::TexturePtr stackedInTwoPasses(StackingState& state, const compute::TexturePtr& frame, float n,
+                                         compute::PixelFormat format, SlowShutterMode mode, int captureSpeed);
   compute::TexturePtr stackedWith(const StackingState& state, SlowShutterMode mode, int captureSpeed);
 
   std::filesystem::path kernelLibrary_;

@@ -2,22 +2,35 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tempello {
 
 namespace {
 
-std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// A colour in 0..1 to its nearest byte, values outside clamped (NaN to 0): one
+// R, G, B, A pixel to its B, G, R, A bytes, as four integers.
+__m128i pixelToBgra(const float* rgba) {
+  const __m128 value = _mm_loadu_ps(rgba);
+  const __m128 bgra = _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2));
+  // max(x, 0) gives its second operand, 0, for a NaN x.
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(bgra, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+}
 
 void floatsToBgra(const float* rgba, int count, std::uint8_t* bgra) {
-  for (int i = 0; i < count; ++i, rgba += 4, bgra += 4) {
-    bgra[0] = toByte(rgba[2]);
-    bgra[1] = toByte(rgba[1]);
-    bgra[2] = toByte(rgba[0]);
-    bgra[3] = toByte(rgba[3]);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i first = _mm_packs_epi32(pixelToBgra(rgba + 4 * i), pixelToBgra(rgba + 4 * i + 4));
+    const __m128i second = _mm_packs_epi32(pixelToBgra(rgba + 4 * i + 8), pixelToBgra(rgba + 4 * i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgra + 4 * i), _mm_packus_epi16(first, second));
+  }
+  for (; i < count; ++i) {
+    const __m128i words = _mm_packs_epi32(pixelToBgra(rgba + 4 * i), _mm_setzero_si128());
+    const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(bgra + 4 * i, &pixel, sizeof pixel);
   }
 }
 
@@ -65,9 +78,10 @@ HalfConverter halfConverter() {
   return converter;
 }
 
-class TextureSource final : public imaging::ImageSource {
+// A float texture: rows converted to bytes as they are rendered.
+class FloatTextureSource final : public imaging::ImageSource {
  public:
-  explicit TextureSource(compute::TexturePtr texture) : texture_(std::move(texture)) {}
+  explicit FloatTextureSource(compute::TexturePtr texture) : texture_(std::move(texture)) {}
 
   imaging::Extent extent() const override { return {0, 0, texture_->width(), texture_->height()}; }
 
@@ -92,11 +106,31 @@ class TextureSource final : public imaging::ImageSource {
   compute::TexturePtr texture_;
 };
 
+// A BGRA8 texture: its rows are the picture, read in place.
+class ByteTextureSource final : public imaging::ImageSource {
+ public:
+  explicit ByteTextureSource(compute::TexturePtr texture) : texture_(std::move(texture)) {}
+
+  imaging::Extent extent() const override { return {0, 0, texture_->width(), texture_->height()}; }
+  const std::uint8_t* pixelRow(int y) const override { return std::as_const(*texture_).row(y); }
+
+  void renderArea(const imaging::Extent& area, const imaging::RowTarget& target) const override {
+    const std::size_t bytes = static_cast<std::size_t>(area.width) * 4;
+    for (int row = 0; row < area.height; ++row)
+      std::memcpy(target.firstRow + row * target.bytesPerRow, pixelRow(area.y + row) + area.x * 4, bytes);
+  }
+
+ private:
+  compute::TexturePtr texture_;
+};
+
 }  // namespace
 
 imaging::Image imageOverTexture(compute::TexturePtr texture) {
-  if (texture == nullptr || texture->pixelFormat() == compute::PixelFormat::bgra8Unorm) return {};
-  return imaging::Image(std::make_shared<TextureSource>(std::move(texture)));
+  if (texture == nullptr) return {};
+  if (texture->pixelFormat() == compute::PixelFormat::bgra8Unorm)
+    return imaging::Image(std::make_shared<ByteTextureSource>(std::move(texture)));
+  return imaging::Image(std::make_shared<FloatTextureSource>(std::move(texture)));
 }
 
 }  // namespace tempello

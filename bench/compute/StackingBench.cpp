@@ -1,5 +1,5 @@
-// compute_bench: one stacking step (wrap + convert + stack) per iteration at
-// camera sizes, for each of the three stacking paths, against the machine's
+// compute_bench: one stacking step (wrap + convert + stack, in one pass or two)
+// per iteration at camera sizes, for each stacking path, against the machine's
 // memory bandwidth measured in the same run. README.md has the commands.
 #include "bench/compute/StackingStep.h"
 #include "bench/compute/StreamCopy.h"
@@ -27,12 +27,16 @@ void stackingStep(benchmark::State& state, StackingPath path, bool freshOutputs)
 
   const double bytes = step.bytesMoved();
   const double seconds = elapsed.count() / static_cast<double>(state.iterations());
-  const double floor = bytes / copyBandwidth;
+  // The floor is the job's, whatever the path moves: the frame read once, the
+  // stack read and written once.
+  const double floor = step.bytesRequired() / copyBandwidth;
   state.SetItemsProcessed(state.iterations());  // items per second = frames per second
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes * static_cast<double>(state.iterations())));
   state.counters["MB_per_step"] = bytes / 1e6;
   state.counters["floor_ms"] = floor * 1e3;
   state.counters["x_floor"] = seconds / floor;
+  // Time over the bytes this path's own kernels move.
+  state.counters["x_moved"] = seconds / (bytes / copyBandwidth);
 }
 
 // With --benchmark_repetitions, "min" is the step least disturbed by whatever
@@ -47,6 +51,9 @@ void cameraSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK_CAPTURE(stackingStep, mean32, StackingPath::mean32, false)->Apply(cameraSizes);
 BENCHMARK_CAPTURE(stackingStep, weighted16, StackingPath::weighted16, false)->Apply(cameraSizes);
 BENCHMARK_CAPTURE(stackingStep, max32, StackingPath::max32, false)->Apply(cameraSizes);
+BENCHMARK_CAPTURE(stackingStep, mean32_onepass, StackingPath::mean32OnePass, false)->Apply(cameraSizes);
+BENCHMARK_CAPTURE(stackingStep, weighted16_onepass, StackingPath::weighted16OnePass, false)->Apply(cameraSizes);
+BENCHMARK_CAPTURE(stackingStep, max8_onepass, StackingPath::max8OnePass, false)->Apply(cameraSizes);
 // What a caller that allocates its textures every frame pays: fresh pages,
 // faulted in by the kernels.
 BENCHMARK_CAPTURE(stackingStep, mean32_fresh_outputs, StackingPath::mean32, true)

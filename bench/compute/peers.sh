@@ -25,7 +25,8 @@ seconds() {
 per_frame_ms() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", 1000 * s / n }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
-printf '%-10s %-11s %9s %12s %10s %10s %8s %8s\n' size path ours_ms tmix_mean_ms im_mean_ms im_max_ms x_tmix x_im
+paths="mean32 weighted16 max32 mean32_onepass weighted16_onepass max8_onepass"
+printf '%-10s %-18s %9s %12s %10s %10s %8s %8s\n' size path ours_ms tmix_mean_ms im_mean_ms im_max_ms x_tmix x_im
 for size in ${SIZES:-1920x1080 3840x2160 4032x3024}; do
   w=${size%x*}
   h=${size#*x}
@@ -43,14 +44,15 @@ for size in ${SIZES:-1920x1080 3840x2160 4032x3024}; do
   mean_ms=$(per_frame_ms "$im_mean" "$frames")
   max_ms=$(per_frame_ms "$im_max" "$frames")
 
-  # Our step, best of three repetitions, in the same run.
-  "$bench" --benchmark_filter="stackingStep/(mean32|weighted16|max32)/$w/$h/" --benchmark_repetitions=3 \
+  # Our steps, best of three repetitions, in the same run: the two-pass paths
+  # and the one-pass paths that replace them.
+  "$bench" --benchmark_filter="stackingStep/(${paths// /|})/$w/$h/" --benchmark_repetitions=3 \
     --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
-  for path in mean32 weighted16 max32; do
+  for path in $paths; do
     ours=$(awk -F, -v p="\"stackingStep/$path/$w/$h/real_time\"" \
       '$1 == p { if (best == "" || $3 < best) best = $3 } END { printf "%.2f", best }' "$work/ours.csv")
-    peer_im=$([ "$path" = max32 ] && echo "$max_ms" || echo "$mean_ms")
-    printf '%-10s %-11s %9s %12s %10s %10s %8s %8s\n' "$size" "$path" "$ours" "$tmix_ms" "$mean_ms" "$max_ms" \
+    case $path in max*) peer_im=$max_ms ;; *) peer_im=$mean_ms ;; esac
+    printf '%-10s %-18s %9s %12s %10s %10s %8s %8s\n' "$size" "$path" "$ours" "$tmix_ms" "$mean_ms" "$max_ms" \
       "$(ratio "$tmix_ms" "$ours")" "$(ratio "$peer_im" "$ours")"
   done
   rm -f "$work"/single-* "$work"/*.raw

@@ -1,6 +1,11 @@
 // HVLib: the compute kernels of frame stacking. Texture 0 (and 1) are inputs,
 // the last bound texture is the output; buffer 0 is n, the number of frames
 // already in the stack, buffer 1 the weight of the 16-bit running average.
+//
+// Two families: the stack* kernels take the camera frame (BGRA8) as it is and
+// convert it on the way, reading the frame once and the stack once; the older
+// pairs (convertToFloat* then make*) write a float copy of the frame first and
+// stack that. Both give the same results.
 #include "kernels/HVLib/CodePath.h"
 #include "kernels/HVLib/FloatRows.h"
 #include "kernels/HVLib/KernelArguments.h"
@@ -104,6 +109,73 @@ void makeMax(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::
   });
 }
 
+// The stack* kernels: the stack (texture 0), the camera frame (texture 1,
+// BGRA8) and the output (texture 2) in the stack's format; n = 0 starts a
+// stack from the frame alone, whatever texture 0 holds.
+bool stackingFromCamera(const Arguments& arguments, TempelloPixelFormat stackFormat) {
+  return texturesAre(arguments, {stackFormat, TEMPELLO_BGRA8_UNORM, stackFormat});
+}
+
+// makeFrameAveraging over convertToFloat32, in one pass and to the same bits.
+void stackFrameAveraging(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                         std::int32_t y1) {
+  if (!stackingFromCamera(*arguments, TEMPELLO_RGBA32_FLOAT)) return;
+  const TempelloTextureView* t = arguments->textures;
+  const float n = floatArgument(*arguments, 0, 0.0f);
+  const CameraRows& rows = cameraRows();
+  writeOutput<float>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, float* out) {
+    const std::uint8_t* frame = channelsAt<std::uint8_t>(t[1], x, y);
+    if (n <= 0.0f) {
+      bgraToFloat32(frame, out, count);
+    } else {
+      rows.meanWithBgra(channelsAt<float>(t[0], x, y), frame, out, count, n);
+    }
+  });
+}
+
+// makeFrameAveraging16's running average of at most `weight` frames, with the
+// frame taken from its bytes (not first rounded to half), in one pass. A half
+// stack rounds every step to nearest: once (frame - stack) / weight is below
+// half a half-float step the stack stops moving, short of the frame by up to
+// weight x 2^-12 near 1.0 (callers pick half only for weights where that is
+// below half an 8-bit level).
+void stackFrameAveraging16(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                           std::int32_t y1) {
+  if (!stackingFromCamera(*arguments, TEMPELLO_RGBA16_FLOAT)) return;
+  const TempelloTextureView* t = arguments->textures;
+  const float n = floatArgument(*arguments, 0, 0.0f);
+  const float weight = floatArgument(*arguments, 1, std::numeric_limits<float>::infinity());
+  const float frames = std::min(n + 1.0f, weight);
+  const HalfRows& rows = halfRows();
+  writeOutput<std::uint16_t>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, std::uint16_t* out) {
+    const std::uint8_t* frame = channelsAt<std::uint8_t>(t[1], x, y);
+    // The frame replaces the stack: the first frame, or weight 1.
+    if (!(frames > 1.0f)) {
+      rows.fromBgra(frame, out, count);
+    } else {
+      rows.runningAverageWithBgra(channelsAt<std::uint16_t>(t[0], x, y), frame, out, count, 1.0f / frames);
+    }
+  });
+}
+
+// Per-channel maximum in the camera's own bytes. x / 255 rises with x, so the
+// maximum of the converted channels is the conversion of the byte maximum:
+// an 8-bit stack is exact.
+void stackMax8(const Arguments* arguments, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  if (!stackingFromCamera(*arguments, TEMPELLO_BGRA8_UNORM)) return;
+  const TempelloTextureView* t = arguments->textures;
+  const bool first = floatArgument(*arguments, 0, 0.0f) <= 0.0f;
+  const CameraRows& rows = cameraRows();
+  writeOutput<std::uint8_t>(t[2], x0, y0, x1, y1, [&](int y, int x, int count, std::uint8_t* out) {
+    const std::uint8_t* frame = channelsAt<std::uint8_t>(t[1], x, y);
+    if (first) {
+      std::memcpy(out, frame, static_cast<std::size_t>(count) * 4);
+    } else {
+      rows.maxOfBytes(channelsAt<std::uint8_t>(t[0], x, y), frame, out, 4 * count);
+    }
+  });
+}
+
 template <TempelloComputeKernel kernel>
 constexpr TempelloKernelEntry compute(const char* name) {
   return {name, TEMPELLO_COMPUTE_KERNEL, reinterpret_cast<void (*)(void)>(kernel)};
@@ -112,7 +184,8 @@ constexpr TempelloKernelEntry compute(const char* name) {
 const TempelloKernelEntry kEntries[] = {
     compute<convertToFloat32>("convertToFloat32"), compute<convertToFloat16>("convertToFloat16"),
     compute<makeFrameAveraging>("makeFrameAveraging"), compute<makeFrameAveraging16>("makeFrameAveraging16"),
-    compute<makeMax>("makeMax"),
+    compute<makeMax>("makeMax"), compute<stackFrameAveraging>("stackFrameAveraging"),
+    compute<stackFrameAveraging16>("stackFrameAveraging16"), compute<stackMax8>("stackMax8"),
 };
 
 const TempelloKernelTable kTable{TEMPELLO_KERNEL_ABI_VERSION, static_cast<std::int32_t>(std::size(kEntries)),

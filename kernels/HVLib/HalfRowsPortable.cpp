@@ -37,8 +37,19 @@ void runningAverage(const std::uint16_t* stack, const std::uint16_t* frame, std:
   }
 }
 
+void runningAverageWithBgra(const std::uint16_t* stack, const std::uint8_t* bgra, std::uint16_t* out, int pixels,
+                            float share) {
+  constexpr int kSource[4] = {2, 1, 0, 3};  // R, G, B, A from B, G, R, A
+  for (int i = 0; i < pixels; ++i)
+    for (int c = 0; c < 4; ++c) {
+      const float s = halfToFloat(stack[4 * i + c]);
+      const float f = static_cast<float>(bgra[4 * i + kSource[c]]) * kUnit;
+      out[4 * i + c] = floatToHalf(s + (f - s) * share);
+    }
+}
+
 }  // namespace
 
-const HalfRows kPortableHalfRows{fromBgra, runningAverage};
+const HalfRows kPortableHalfRows{fromBgra, runningAverage, runningAverageWithBgra};
 
 }  // namespace tempello::kernels

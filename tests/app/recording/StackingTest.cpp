@@ -1,5 +1,6 @@
 #include "app/recording/HVMetalManager.h"
 #include "app/recording/LongExposureStep.h"
+#include "app/recording/TextureImage.h"
 #include "app/recording/TimeLapseRecorder.h"
 #include "platform/imaging/RenderContext.h"
 #include "tests/app/recording/RecorderFakes.h"
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <set>
 
 namespace tempello {
@@ -123,25 +127,26 @@ TEST_F(StackingTest, FasterSpeedsForgetOlderFramesSooner) {
   // a speed that remembers w frames follows the bright ones by 1/w a frame.
   std::vector<PixelBufferPtr> frames;
   for (int k = 0; k < 60; ++k) frames.push_back(flat(16, 16, k < 40 ? 0 : 255));
-  const std::pair<int, double> expected[] = {
-      {0, 255.0 * 20 / 60},                        // unlimited: 85
-      {3, 255.0 * (1 - std::pow(39.0 / 40, 20))},  // normal: 101
-      {2, 255.0 * (1 - std::pow(19.0 / 20, 20))},  // fast: 164
-      {1, 255.0 * (1 - std::pow(4.0 / 5, 20))},    // very fast: 252
+  // Half floats hold only the smallest weight to half a level; the others
+  // stack in 32-bit floats.
+  const std::tuple<int, double, compute::PixelFormat> expected[] = {
+      {0, 255.0 * 20 / 60, compute::PixelFormat::rgba32Float},                        // unlimited: 85
+      {3, 255.0 * (1 - std::pow(39.0 / 40, 20)), compute::PixelFormat::rgba32Float},  // normal: 101
+      {2, 255.0 * (1 - std::pow(19.0 / 20, 20)), compute::PixelFormat::rgba32Float},  // fast: 164
+      {1, 255.0 * (1 - std::pow(4.0 / 5, 20)), compute::PixelFormat::rgba16Float},    // very fast: 252
   };
-  for (auto [speed, brightness] : expected) {
+  for (auto [speed, brightness, format] : expected) {
     SCOPED_TRACE(speed);
     state = {};
     const auto picture = rendered(stackWindow(frames, SlowShutterMode::motionBlur, speed));
-    EXPECT_EQ(state.stackTexture->pixelFormat(),
-              speed == 0 ? compute::PixelFormat::rgba32Float : compute::PixelFormat::rgba16Float);
+    EXPECT_EQ(state.stackTexture->pixelFormat(), format);
     EXPECT_NEAR(picture->row(8)[8 * 4], brightness, 2);
   }
 }
 
 TEST_F(StackingTest, ASpeedChangeInsideAWindowKeepsTheStacksFormat) {
   auto dark = flat(16, 16, 0), bright = flat(16, 16, 200);
-  manager.stackFrame(dark, imaging::Image::fromPixelBuffer(dark), state, SlowShutterMode::motionBlur, 2);
+  manager.stackFrame(dark, imaging::Image::fromPixelBuffer(dark), state, SlowShutterMode::motionBlur, 1);
   ASSERT_EQ(state.stackTexture->pixelFormat(), compute::PixelFormat::rgba16Float);
   const auto image =
       manager.stackFrame(bright, imaging::Image::fromPixelBuffer(bright), state, SlowShutterMode::motionBlur, 0);
@@ -159,6 +164,168 @@ TEST_F(StackingTest, StackingReusesItsTexturesFromFrameToFrame) {
     stacks.insert(state.stackTexture.get());
   }
   EXPECT_LE(stacks.size(), 4u);
+}
+
+TEST_F(StackingTest, TheStackHoldsNoCameraBuffer) {
+  // The camera has a handful of buffers: once the next frame is stacked,
+  // nothing of the stacking side may keep the one before. (The compute queue
+  // lets go of a pass's textures just after the pass reports completion, so
+  // the frame just stacked may still be referenced for a moment.)
+  for (auto [mode, speed] : {std::pair{SlowShutterMode::motionBlur, 0}, std::pair{SlowShutterMode::motionBlur, 1},
+                             std::pair{SlowShutterMode::lightTrails, 0}}) {
+    state = {};
+    PixelBufferPtr previous;
+    for (int k = 0; k < 4; ++k) {
+      auto frame = flat(19, 7, 10 * k);
+      ASSERT_TRUE(manager.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), state, mode, speed));
+      if (previous != nullptr) {
+        EXPECT_EQ(previous.use_count(), 1) << "frame " << k - 1;
+      }
+      previous = std::move(frame);
+    }
+  }
+}
+
+// Light trails stack the camera's bytes; rendered, they are the same picture
+// as the maximum of the frames converted to floats.
+TEST_F(StackingTest, LightTrailsInBytesRenderAsTheMaximumInFloats) {
+  const int width = 37, height = 19;
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<PixelBufferPtr> frames;
+  for (int k = 0; k < 4; ++k)
+    frames.push_back(frameOf(width, height, [&](int, int) {
+      return std::array{byte(random), byte(random), byte(random), byte(random)};
+    }));
+  const auto bytes = rendered(stackWindow(frames, SlowShutterMode::lightTrails, 0));
+  EXPECT_EQ(state.stackTexture->pixelFormat(), compute::PixelFormat::bgra8Unorm);
+
+  compute::TexturePtr floats;
+  for (const auto& frame : frames) {
+    auto wrapped = compute::Texture::wrap(compute::PixelFormat::bgra8Unorm, width, height, frame->row(0),
+                                          frame->bytesPerRow(), frame);
+    auto converted = manager.makeFloat32Texture(wrapped);
+    floats = floats == nullptr ? converted : manager.maximum(floats, converted);
+    ASSERT_NE(floats, nullptr);
+  }
+  const auto reference = rendered(manager.imageFromTexture(floats));
+  for (int y = 0; y < height; ++y)
+    ASSERT_EQ(std::memcmp(bytes->row(y), reference->row(y), 4 * width), 0) << "row " << y;
+}
+
+// Channel c of pixel (x, y) of a float stack, in 8-bit levels.
+double levelOf(const compute::Texture& stack, int x, int y, int c) {
+  const std::uint8_t* pixel = stack.row(y) + x * compute::bytesPerPixel(stack.pixelFormat());
+  if (stack.pixelFormat() == compute::PixelFormat::rgba16Float) {
+    _Float16 half;
+    std::memcpy(&half, pixel + c * sizeof half, sizeof half);
+    return static_cast<double>(half) * 255;
+  }
+  float value;
+  std::memcpy(&value, pixel + c * sizeof value, sizeof value);
+  return value * 255.0;
+}
+
+// A long window at every speed stays within half an 8-bit level of the running
+// average worked out exactly: a scene that steps a few levels darker after a
+// hundred frames (where a half stack that cannot hold the weight stops short),
+// and noise.
+TEST_F(StackingTest, EverySpeedStaysWithinHalfALevelOfTheExactRunningAverage) {
+  constexpr int kWidth = 16, kHeight = 8, kFrames = 401;
+  for (const bool noisy : {false, true}) {
+    for (int speed = 0; speed < static_cast<int>(motionBlurWeights.size()); ++speed) {
+      SCOPED_TRACE((noisy ? "noisy frames, speed " : "a step, speed ") + std::to_string(speed));
+      const double weight = speed == 0 ? std::numeric_limits<double>::infinity() : motionBlurWeights[speed];
+      std::mt19937 random(speed);
+      std::uniform_int_distribution<int> level(238, 252);
+      std::vector<double> exact(kWidth * kHeight * 4);
+      state = {};
+      for (int n = 0; n < kFrames; ++n) {
+        auto frame = PixelBuffer::create(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+          for (int i = 0; i < 4 * kWidth; ++i) {
+            const int value = noisy ? level(random) : (n < 100 ? 250 : 247);
+            frame->row(y)[i] = static_cast<std::uint8_t>(value);
+            double& e = exact[static_cast<std::size_t>(y * 4 * kWidth + i)];
+            e = n == 0 ? value : e + (value - e) / std::min(n + 1.0, weight);
+          }
+        ASSERT_TRUE(manager.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), state,
+                                       SlowShutterMode::motionBlur, speed));
+      }
+      double worst = 0;
+      constexpr int kSource[4] = {2, 1, 0, 3};  // stack channel R, G, B, A from byte B, G, R, A
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(levelOf(*state.stackTexture, x, y, c) -
+                                             exact[static_cast<std::size_t>(y * 4 * kWidth + 4 * x + kSource[c])]));
+      EXPECT_LE(worst, 0.5) << "levels";
+    }
+  }
+}
+
+// Rendering a float stack rounds each colour to its nearest byte, clamping
+// what lies outside 0..1, over whole rows (every tail of the four-pixel loop).
+TEST(StackImage, FloatColoursRenderAsTheirNearestBytes) {
+  const std::vector<float> values = {-1.0f, -0.0f, 0.0f, 0.5f / 255, 0.49f / 255, 0.999f, 1.0f, 1.5f,
+                                     std::numeric_limits<float>::infinity(), 100.4f / 255, 100.5f / 255};
+  for (int width : {1, 3, 4, 5, 37}) {
+    auto texture = compute::Texture::make(compute::PixelFormat::rgba32Float, width, 2);
+    for (int y = 0; y < 2; ++y) {
+      auto* channels = reinterpret_cast<float*>(texture->row(y));
+      for (int i = 0; i < 4 * width; ++i)
+        channels[i] = i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : i / (4.0f * width);
+    }
+    const auto picture = rendered(imageOverTexture(texture));
+    for (int y = 0; y < 2; ++y) {
+      const auto* channels = reinterpret_cast<const float*>(texture->row(y));
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const float v = std::min(std::max(channels[4 * x + c], 0.0f), 1.0f);
+          const int byte = static_cast<int>(v * 255.0f + 0.5f);
+          const int at = c == 3 ? 3 : 2 - c;  // R, G, B, A to B, G, R, A
+          ASSERT_EQ(picture->row(y)[4 * x + at], byte) << "width " << width << ", x " << x << ", channel " << c;
+        }
+    }
+  }
+}
+
+// A library without the one-pass kernels (an older build) stacks in two passes
+// a frame, to the same pictures: the 32-bit paths and light trails to the byte,
+// the half-float one within a level (its frame is rounded to half first).
+TEST(StackingInTwoPasses, ALibraryWithoutOnePassKernelsRecordsTheSamePictures) {
+  HVMetalManager onePass(kKernels), twoPass(TEMPELLO_BIN_DIR "/../tests/compute_test_two_pass_hvlib.so");
+  onePass.prepare();
+  twoPass.prepare();
+  ASSERT_TRUE(twoPass.canStack(SlowShutterMode::motionBlur));
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<PixelBufferPtr> frames;
+  for (int k = 0; k < 12; ++k)
+    frames.push_back(frameOf(37, 19, [&](int, int) {
+      return std::array{byte(random), byte(random), byte(random), byte(random)};
+    }));
+  const std::tuple<SlowShutterMode, int, int> cases[] = {
+      {SlowShutterMode::motionBlur, 0, 0}, {SlowShutterMode::motionBlur, 1, 1}, {SlowShutterMode::motionBlur, 2, 0},
+      {SlowShutterMode::motionBlur, 3, 0}, {SlowShutterMode::lightTrails, 0, 0}};
+  for (const auto& [mode, speed, tolerance] : cases) {
+    SCOPED_TRACE("speed " + std::to_string(speed) + (mode == SlowShutterMode::lightTrails ? ", light trails" : ""));
+    StackingState oneState, twoState;
+    std::optional<imaging::Image> one, two;
+    for (const auto& frame : frames) {
+      one = onePass.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), oneState, mode, speed);
+      two = twoPass.stackFrame(frame, imaging::Image::fromPixelBuffer(frame), twoState, mode, speed);
+      ASSERT_TRUE(one && two);
+    }
+    EXPECT_NE(twoState.currentTexture, nullptr);  // the converted frame: two passes ran
+    const auto expected = rendered(*one);
+    EXPECT_LE(deviation(*rendered(*two),
+                        [&](int x, int y) {
+                          const std::uint8_t* p = expected->row(y) + 4 * x;
+                          return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+                        }),
+              tolerance);
+  }
 }
 
 TEST(StackingWithoutKernels, AMissingLibraryRecordsPlainFrames) {

@@ -116,6 +116,30 @@ TEST_F(ComputeHalfRowPaths, RunningAveragesGiveTheSameBits) {
   }
 }
 
+TEST_F(ComputeHalfRowPaths, RunningAveragesWithCameraBytesGiveTheSameBits) {
+  // Every half in 0..1 as the stack, against every byte value, for several
+  // shares and every tail the two-pixel loop leaves.
+  std::vector<std::uint16_t> stack;
+  std::vector<std::uint8_t> bgra;
+  for (int bits = 0; bits <= 0x3c00; ++bits) {
+    stack.push_back(static_cast<std::uint16_t>(bits));
+    bgra.push_back(static_cast<std::uint8_t>(bits * 37 + bits / 256));
+  }
+  const int wholePixels = static_cast<int>(stack.size()) / 4;
+  std::vector<const HalfRows*> fastRows{&kF16cHalfRows};
+  if (__builtin_cpu_supports("avx2")) fastRows.push_back(&kF16cAvx2HalfRows);
+  for (const HalfRows* rows : fastRows)
+    for (float share : {1.0f / 2, 1.0f / 5, 1.0f / 20, 1.0f / 40}) {
+      for (int pixels : {0, 1, 2, 3, 5, 6, 7, 9, wholePixels}) {
+        std::vector<std::uint16_t> fast(stack.size(), 0xdead), plain(stack.size(), 0xdead);
+        rows->runningAverageWithBgra(stack.data(), bgra.data(), fast.data(), pixels, share);
+        kPortableHalfRows.runningAverageWithBgra(stack.data(), bgra.data(), plain.data(), pixels, share);
+        ASSERT_EQ(fast, plain) << (rows == &kF16cHalfRows ? "F16C" : "F16C with AVX2") << ", share " << share << ", "
+                               << pixels << " pixels";
+      }
+    }
+}
+
 #endif
 
 }  // namespace
