@@ -55,7 +55,10 @@ HVVideoAccessManager::HVVideoAccessManager(photos::PhotoLibrary& library) : libr
   library_.registerChangeObserver(this);
 }
 
-HVVideoAccessManager::~HVVideoAccessManager() = default;
+// Only lists made for a while (tests, benches) are ever destroyed: they wait
+// for the work still running on other threads, and later notices find them
+// closed.
+HVVideoAccessManager::~HVVideoAccessManager() { background_.close(); }
 
 void HVVideoAccessManager::onMainWhileAlive(std::function<void()> work) {
   dispatch::asyncMain([alive = std::weak_ptr<void>(lifetime_), work = std::move(work)] {
@@ -68,7 +71,9 @@ void HVVideoAccessManager::fetchVideos(std::function<void()> onFirstVideo, std::
     Lock lock(semaphore_);
     fetching_ = true;
   }
-  dispatch::asyncGlobal(dispatch::QoS::utility, [this, onFirstVideo = std::move(onFirstVideo),
+  WorkInFlight::Ticket ticket = background_.enter();
+  if (!ticket) return;
+  dispatch::asyncGlobal(dispatch::QoS::utility, [this, ticket, onFirstVideo = std::move(onFirstVideo),
                                                  onAllVideos = std::move(onAllVideos)]() mutable {
     const photos::FetchResult result = library_.fetchVideos();
     {
@@ -86,7 +91,7 @@ void HVVideoAccessManager::fetchVideos(std::function<void()> onFirstVideo, std::
     fetch->onFirstVideo = std::move(onFirstVideo);
     fetch->onAllVideos = std::move(onAllVideos);
     for (std::size_t i = 0; i < fetch->assets.size(); ++i) {
-      resolveURL(fetch->assets[i], [this, fetch, i](std::optional<std::filesystem::path> url) {
+      resolveURL(fetch->assets[i], [this, ticket, fetch, i](std::optional<std::filesystem::path> url) {
         takeFetchAnswer(fetch, i, std::move(url));
       });
     }
@@ -149,6 +154,8 @@ void HVVideoAccessManager::resolveURL(const photos::Asset& asset,
 }
 
 void HVVideoAccessManager::photoLibraryDidChange(const photos::Change& change) {
+  const WorkInFlight::Ticket ticket = background_.enter();
+  if (!ticket) return;
   photos::FetchResult kept;
   {
     Lock lock(semaphore_);
@@ -397,8 +404,10 @@ void HVVideoAccessManager::toggleFavourite(std::int64_t position,
     if (completion) completion(std::nullopt);
     return;
   }
-  library_.toggleFavorite(video->asset, [this, id = video->asset.localIdentifier, completion = std::move(completion)](
-                                            bool success, const QString& error) {
+  WorkInFlight::Ticket ticket = background_.enter();
+  if (!ticket) return;
+  library_.toggleFavorite(video->asset, [this, ticket, id = video->asset.localIdentifier,
+                                         completion = std::move(completion)](bool success, const QString& error) {
     if (!success) logLine("changing the favourite failed: " + error.toStdString());
     // Whatever the result, the entry takes the library's state.
     std::optional<photos::Asset> now = library_.fetchAsset(id);

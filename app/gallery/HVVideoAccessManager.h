@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gallery/ScreenLinks.h"
+#include "app/gallery/WorkInFlight.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QPointer>
@@ -147,6 +148,9 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   VCDisplayed currentVCDisplayed_ = VCDisplayed::main;
   // Expires with this object; work posted to the main thread checks it there.
   std::shared_ptr<void> lifetime_ = std::make_shared<char>();
+  // Work on other threads (the fetch, file answers, notices, favourites);
+  // the destructor waits for it.
+  WorkInFlight background_;
 };
 
 }  // namespace tempello::gallery
