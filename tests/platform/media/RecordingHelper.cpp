@@ -44,8 +44,12 @@ MovieSettings smallMovie() {
   return settings;
 }
 
+// A failed writer takes nothing more, and may never be ready again.
 void appendWhenReady(MovieWriter& writer, const tempello::imaging::PixelBufferPtr& frame, std::int64_t index) {
-  while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
+  while (!writer.isReadyForMoreMediaData()) {
+    if (writer.status() == tempello::media::WriterStatus::failed) return;
+    std::this_thread::yield();
+  }
   writer.append(frame, index);
 }
 
