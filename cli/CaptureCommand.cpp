@@ -167,6 +167,18 @@ std::string outcomeText(const RecordingOutcome& outcome) {
   return outcome.message;
 }
 
+// The first long exposure stacks from its first frame on, instead of
+// waiting for fresh memory; a camera that sends no frame does not hold the
+// capture up for long.
+void waitForStackingMemory(const CaptureEngine& engine, const CapturePlan& plan) {
+  if (plan.longExposureTime == 0) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (!engine.longExposure().isPrepared() && waited.elapsed() < 5000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 int runCapture(const CaptureOptions& options) {
   int argc = 1;
   char name[] = "tempello";
@@ -246,6 +258,8 @@ int runCapture(const CaptureOptions& options) {
       std::cerr << "\nStill finishing the movie; it will be stored in a moment." << std::endl;
     }
   });
+  engine.prepareLongExposure(options.plan);
+  waitForStackingMemory(engine, options.plan);
   engine.didTapShutterTest(options.plan);
   app.exec();
   return cancelled ? 1 : status.exitStatus();

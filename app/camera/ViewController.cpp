@@ -152,6 +152,9 @@ void ViewController::wireControls() {
   if (HVButton* resolution = bottomBar_->resolutionButton()) {
     connect(resolution, &TapTarget::tapped, this, &ViewController::didTapResolutionButton);
   }
+  // Long exposures chosen in the panel get their memory before the shutter.
+  connect(recapView_, &RecapView::planChanged, this, [this] { engine_.prepareLongExposure(capturePlan()); });
+  engine_.prepareLongExposure(capturePlan());
 }
 
 void ViewController::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include "platform/base/Log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tempello {
@@ -190,6 +191,23 @@ imaging::Image HVMetalManager::imageFromTexture(const TexturePtr& texture) const
   // Textures keep the camera's top-left origin: no flip is needed to show the
   // picture upright.
   return imageOverTexture(texture);
+}
+
+void HVMetalManager::prepareStacking(SlowShutterMode mode, int captureSpeed, int width, int height) {
+  if (!canStack(mode)) return;
+  captureSpeed = std::clamp(captureSpeed, 0, static_cast<int>(motionBlurWeights.size()) - 1);
+  const PixelFormat format = stackFormat(mode, captureSpeed);
+  // The stack, the next one being made, and the stacks the recorder and the
+  // preview may still be reading.
+  constexpr int kTexturesAWindowUses = 4;
+  std::vector<TexturePtr> held;
+  for (int i = 0; i < kTexturesAWindowUses; ++i) {
+    TexturePtr texture = reusableTexture(format, width, height);
+    if (texture == nullptr) return;
+    const std::size_t rowBytes = compute::bytesPerPixel(format) * static_cast<std::size_t>(width);
+    for (int y = 0; y < height; ++y) std::memset(texture->row(y), 0, rowBytes);
+    held.push_back(std::move(texture));
+  }
 }
 
 PixelFormat HVMetalManager::stackFormat(SlowShutterMode mode, int captureSpeed) const {

@@ -67,6 +67,11 @@ class HVMetalManager {
   // The texture's picture, upright as the camera saw it.
   imaging::Image imageFromTexture(const compute::TexturePtr& texture) const;
 
+  // Makes the textures a window of this kind stacks into at this frame size
+  // and touches all their memory, so that a window's first frames do not pay
+  // for fresh pages (at 4032 x 3024 that costs more than the stacking).
+  void prepareStacking(SlowShutterMode mode, int captureSpeed, int width, int height);
+
   // One camera frame of an open window: adds it to the stack and returns the
   // image to record (the plain frame for a window's first frame, the stack
   // after that), or none when the frame had to be dropped.

@@ -20,6 +20,14 @@ class LongExposureStep {
 
   // Main thread: copied from the plan on every shutter press.
   void setSlowShutterMode(SlowShutterMode mode) { slowShutterMode_ = mode; }
+  // Main thread: readies the stacking memory for windows of this mode at the
+  // camera's frame size, with the next frame outside a window.
+  void prepare(SlowShutterMode mode) {
+    prepared_ = false;
+    preparing_ = static_cast<int>(mode) + 1;
+  }
+  // Any thread: the memory asked for by prepare() is ready.
+  bool isPrepared() const { return prepared_; }
   // Main thread: the recorder opens and closes windows.
   void setSlowShutterActive(bool active) { isSlowShutterActive_ = active; }
   bool isSlowShutterActive() const { return isSlowShutterActive_; }
@@ -38,6 +46,8 @@ class LongExposureStep {
   std::function<int()> captureSpeed_;
   std::atomic<SlowShutterMode> slowShutterMode_ = SlowShutterMode::motionBlur;
   std::atomic<bool> isSlowShutterActive_ = false;
+  std::atomic<int> preparing_ = 0;  // the mode to prepare for, plus one; 0: none
+  std::atomic<bool> prepared_ = false;
   StackingState state_;
 };
 

@@ -66,6 +66,11 @@ class CaptureEngine : private RecordingStatusDelegate {
   // The shutter press with the plan to record: starts (after the self-timer)
   // or stops a capture, or cancels the countdown.
   void didTapShutterTest(const CapturePlan& plan) { shutter_.didTapShutterTest(plan); }
+  // A plan with long exposures is coming: readies their stacking memory with
+  // the next camera frame (longExposure().isPrepared() says when).
+  void prepareLongExposure(const CapturePlan& plan) {
+    if (plan.longExposureTime > 0) longExposure_.prepare(plan.slowShutterMode);
+  }
   void setTimerOption(TimerOptions option) { shutter_.setTimerOption(option); }
   // Picks the lens, when the device has it.
   void setLens(ActiveBackCamera lens);
@@ -86,6 +91,7 @@ class CaptureEngine : private RecordingStatusDelegate {
   const ShutterControl& shutter() const { return shutter_; }
   const FramePipeline& pipeline() const { return pipeline_; }
   LongExposureStep& longExposure() { return longExposure_; }
+  const LongExposureStep& longExposure() const { return longExposure_; }
   const imaging::RenderContext& renderContext() const { return ciContext_; }
   // A capture is commanded: counting down or recording.
   bool isCapturing() const { return shutter_.isRecordingTimeLapse() || recorder_.isRecording(); }

@@ -166,6 +166,27 @@ TEST_F(StackingTest, StackingReusesItsTexturesFromFrameToFrame) {
   EXPECT_LE(stacks.size(), 4u);
 }
 
+// The memory readied before a window is what the window stacks into: it
+// changes no picture, and the window makes no texture beyond it.
+TEST_F(StackingTest, PreparedMemoryIsWhatTheWindowStacksInto) {
+  LongExposureStep step(manager, [] { return 0; });
+  step.prepare(SlowShutterMode::motionBlur);
+  EXPECT_FALSE(step.isPrepared());
+  ASSERT_TRUE(step.process(flat(64, 48, 5)));  // outside a window: readies the memory
+  EXPECT_TRUE(step.isPrepared());
+
+  step.setSlowShutterActive(true);
+  std::set<const compute::Texture*> stacks;
+  std::optional<imaging::Image> kept;
+  for (const int value : {10, 20, 30, 40}) {
+    kept = step.process(flat(64, 48, value));
+    ASSERT_TRUE(kept);
+    stacks.insert(step.state().stackTexture.get());
+  }
+  EXPECT_EQ(deviation(*rendered(*kept), [](int, int) { return std::array{25, 25, 25, 255}; }), 0);
+  EXPECT_LE(stacks.size(), 4u);
+}
+
 TEST_F(StackingTest, TheStackHoldsNoCameraBuffer) {
   // The camera has a handful of buffers: once the next frame is stacked,
   // nothing of the stacking side may keep the one before. (The compute queue
