@@ -205,6 +205,11 @@ int rate(capture::Dimensions size, double fps, double seconds, Load load) {
               loads[static_cast<int>(load)]);
   session.startRunning();
   QApplication::processEvents();
+  if (load == Load::longExposure) {
+    // As the engine does before the shutter: the stacking memory first.
+    longExposure.prepare(SlowShutterMode::motionBlur);
+    while (!longExposure.isPrepared()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   if (recording) recorder.start();
   QElapsedTimer clock;
   clock.start();
