@@ -3,19 +3,18 @@
 #include "platform/base/Log.h"
 #include "platform/media/MovieWriter.h"
 
-#include <algorithm>
-#include <thread>
+#include <functional>
 
 namespace tempello {
 
-namespace {
-
-int coreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
-
-}  // namespace
+void renderInBands(const imaging::RenderContext& context, const imaging::Image& image, imaging::PixelBuffer& buffer,
+                   compute::WorkerPool& workers) {
+  context.render(image, buffer, 4 * workers.threadCount(),
+                 [&workers](int count, const std::function<void(int)>& band) { workers.forEach(count, band); });
+}
 
 FrameHandOver::FrameHandOver()
-    : bands_(coreCount()), queue_("io.github.tempello.movie-frames", dispatch::QoS::userInitiated) {}
+    : bands_(compute::WorkerPool::coreCount()), queue_("io.github.tempello.movie-frames", dispatch::QoS::userInitiated) {}
 
 FrameHandOver::~FrameHandOver() { queue_.drain(); }
 
@@ -40,9 +39,7 @@ void FrameHandOver::handOver(media::MovieWriter& writer, std::int64_t index, con
     ++lost_;
     return;
   }
-  // A few bands a core, so that a core slowed by other work holds up little.
-  context.render(image, *buffer, 4 * bands_.threadCount(),
-                 [this](int count, const std::function<void(int)>& band) { bands_.forEach(count, band); });
+  renderInBands(context, image, *buffer, bands_);
   if (!writer.append(buffer, index)) ++lost_;
 }
 

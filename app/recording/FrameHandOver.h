@@ -16,6 +16,11 @@ namespace media {
 class MovieWriter;
 }
 
+// Renders the image into the buffer in bands spread over the workers, a few a
+// worker, so that a core slowed by other work holds up little.
+void renderInBands(const imaging::RenderContext& context, const imaging::Image& image, imaging::PixelBuffer& buffer,
+                   compute::WorkerPool& workers);
+
 // Takes one movie frame at a time from the recorder to the encoder, away from
 // the recorder's thread: the image is rendered into a full-size buffer in
 // bands on every core, then the writer converts and queues it, all on the

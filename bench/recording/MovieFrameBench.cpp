@@ -1,15 +1,14 @@
 // The cost of turning a long exposure's stack into a movie frame: the stack
 // texture rendered into a BGRA buffer of the camera's size, as the recorder's
 // hand-over does it, in one pass and in bands over the compute workers.
+#include "app/recording/FrameHandOver.h"
 #include "app/recording/TextureImage.h"
 #include "platform/compute/WorkerPool.h"
 #include "platform/imaging/RenderContext.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace tempello {
 namespace {
@@ -47,12 +46,11 @@ void renderStack(benchmark::State& state) {
     return;
   }
   auto buffer = imaging::PixelBuffer::create(width, height);
-  compute::WorkerPool workers(std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  compute::WorkerPool workers(compute::WorkerPool::coreCount());
   const imaging::RenderContext context;
   for (auto _ : state) {
     if (inBands) {
-      context.render(image, *buffer, 4 * workers.threadCount(),
-                     [&](int count, const std::function<void(int)>& band) { workers.forEach(count, band); });
+      renderInBands(context, image, *buffer, workers);
     } else {
       context.render(image, *buffer);
     }

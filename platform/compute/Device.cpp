@@ -2,13 +2,10 @@
 
 #include "platform/compute/WorkerPool.h"
 
-#include <algorithm>
-#include <thread>
-
 namespace tempello::compute {
 
 Device::Device()
-    : workers_(std::make_shared<WorkerPool>(std::max(1, static_cast<int>(std::thread::hardware_concurrency())))) {}
+    : workers_(std::make_shared<WorkerPool>(WorkerPool::coreCount())) {}
 
 std::shared_ptr<Device> Device::systemDefault() {
   static const std::shared_ptr<Device> device(new Device());

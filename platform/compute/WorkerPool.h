@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int threadCount() const { return static_cast<int>(helpers_.size()) + 1; }
+  // One thread for each core of the machine, at least 1.
+  static int coreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
   // Runs task(i) for every i in [0, count), spread over the helpers and the
   // calling thread, and returns when all have run. One job at a time: callers
