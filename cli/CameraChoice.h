@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/CaptureSettings.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 
 #include <filesystem>
 #include <optional>

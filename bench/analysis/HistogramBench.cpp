@@ -6,7 +6,7 @@
 #include "app/analysis/Histogram.h"
 #include "bench/analysis/ReadOnce.h"
 #include "bench/media/LandscapeFrames.h"
-#include "platform/capture/ProceduralScene.h"
+#include "platform/capture/sim/ProceduralScene.h"
 
 #ifdef TEMPELLO_BENCH_OPENCV
 #include <opencv2/core.hpp>

@@ -17,7 +17,7 @@
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/capture/CaptureSession.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "platform/motion/ScriptedMotion.h"
 #include "platform/system/IdleInhibitor.h"
 #include "platform/system/ScreenBrightness.h"

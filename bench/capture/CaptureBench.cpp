@@ -1,7 +1,7 @@
 // capture_bench: what one frame of the simulated camera costs (scene drawing
 // and sensor response, as the session's delivery calls readFrame) for each
 // lens and size, beside the 33.3 ms a frame has at 30 frames a second.
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,9 @@ DeviceStatus apply(Controls controls, CaptureDevice& device) {
 
 void readFrame(benchmark::State& state, DeviceType lens, Controls controls) {
   auto made = SimulatedCamera::create({});
-  SimulatedDevice& device = *std::get<std::unique_ptr<SimulatedCamera>>(made)->device(lens);
+  const SimulatedCamera& camera = *std::get<std::unique_ptr<SimulatedCamera>>(made);
+  CaptureDevice& device = *camera.device(lens);
+  SimulatedSensor& sensor = *camera.sensor(lens);
   if (!device.lockForConfiguration().ok()) {
     state.SkipWithError("the lens could not be locked");
     return;
@@ -44,10 +46,10 @@ void readFrame(benchmark::State& state, DeviceType lens, Controls controls) {
   }
   auto frame = imaging::PixelBuffer::create(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   double sceneSeconds = 3;
-  device.readFrame(sceneSeconds, *frame);  // the frame's pages and the scratch memory, as in a running camera
+  sensor.readFrame(sceneSeconds, *frame);  // the frame's pages and the scratch memory, as in a running camera
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!device.readFrame(sceneSeconds, *frame)) state.SkipWithError("no frame");
+    if (!sensor.readFrame(sceneSeconds, *frame)) state.SkipWithError("no frame");
     benchmark::DoNotOptimize(frame->data());
     sceneSeconds += kFrameBudgetSeconds;  // the scene moves on, as at 30 fps
   }

@@ -1,80 +1,91 @@
 #pragma once
 
+#include "platform/capture/CameraBackend.h"
 #include "platform/capture/CaptureTypes.h"
-#include "platform/imaging/PixelBuffer.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tempello::capture {
 
 // One camera of the device: its formats and the exposure, focus and white
-// balance controls. Reading is always allowed; every change needs the device
-// locked with lockForConfiguration() first and is otherwise refused with
-// DeviceError::notLocked, the state unchanged.
+// balance controls, over a backend (the simulated sensor or a real camera)
+// that supplies what it has and takes the settings. Reading is always allowed;
+// every change needs the device locked with lockForConfiguration() first and
+// is otherwise refused with DeviceError::notLocked, the state unchanged.
 //
 // Targets outside the device's range are refused (DeviceError::outOfRange),
-// never clamped: the caller decides how to bring a value into range.
-// Implementations are safe to read from the frame queue while the controls
-// change on another thread.
+// never clamped: the caller decides how to bring a value into range. A mode
+// the backend lacks is refused with DeviceError::unsupportedMode. Safe to read
+// from the frame queue while the controls change on another thread.
 class CaptureDevice {
  public:
-  virtual ~CaptureDevice() = default;
+  explicit CaptureDevice(std::unique_ptr<CameraBackend> backend);
 
-  virtual DeviceType deviceType() const = 0;
+  DeviceType deviceType() const { return capabilities().type; }
 
   // Ordered as the device lists them; the last is the full-resolution one.
-  virtual std::vector<CaptureFormat> formats() const = 0;
-  virtual CaptureFormat activeFormat() const = 0;
+  const std::vector<CaptureFormat>& formats() const { return capabilities().formats; }
+  CaptureFormat activeFormat() const;
   // Only one of formats(); ISO and exposure duration are brought into the new
   // format's range.
-  virtual DeviceStatus setActiveFormat(const CaptureFormat& format) = 0;
+  DeviceStatus setActiveFormat(const CaptureFormat& format);
 
-  virtual DeviceStatus lockForConfiguration() = 0;
-  virtual void unlockForConfiguration() = 0;
+  DeviceStatus lockForConfiguration();
+  void unlockForConfiguration();
 
   // Exposure. In the automatic modes the device picks ISO and duration itself,
   // aiming at the target bias.
-  virtual float iso() const = 0;
-  virtual double exposureDuration() const = 0;  // seconds
-  virtual float exposureTargetBias() const = 0;
-  virtual float minExposureTargetBias() const = 0;
-  virtual float maxExposureTargetBias() const = 0;
-  virtual ExposureMode exposureMode() const = 0;
-  virtual bool isExposureModeSupported(ExposureMode mode) const = 0;
-  virtual DeviceStatus setExposureMode(ExposureMode mode) = 0;
+  float iso() const { return backend_->settings().iso; }
+  double exposureDuration() const { return backend_->settings().exposureDuration; }  // seconds
+  float exposureTargetBias() const { return backend_->settings().exposureTargetBias; }
+  float minExposureTargetBias() const { return capabilities().minExposureTargetBias; }
+  float maxExposureTargetBias() const { return capabilities().maxExposureTargetBias; }
+  ExposureMode exposureMode() const { return backend_->settings().exposureMode; }
+  bool isExposureModeSupported(ExposureMode mode) const;
+  DeviceStatus setExposureMode(ExposureMode mode);
   // Custom exposure; an absent value keeps the current one.
-  virtual DeviceStatus setExposureModeCustom(std::optional<double> durationSeconds, std::optional<float> iso) = 0;
-  virtual DeviceStatus setExposureTargetBias(float bias) = 0;
-  virtual bool isExposurePointOfInterestSupported() const = 0;
-  virtual PointOfInterest exposurePointOfInterest() const = 0;
-  virtual DeviceStatus setExposurePointOfInterest(PointOfInterest point) = 0;
+  DeviceStatus setExposureModeCustom(std::optional<double> durationSeconds, std::optional<float> iso);
+  DeviceStatus setExposureTargetBias(float bias);
+  bool isExposurePointOfInterestSupported() const { return capabilities().exposurePointOfInterest; }
+  PointOfInterest exposurePointOfInterest() const { return backend_->settings().exposurePointOfInterest; }
+  DeviceStatus setExposurePointOfInterest(PointOfInterest point);
 
   // Focus: lens position 0 (nearest) to 1 (farthest).
-  virtual float lensPosition() const = 0;
-  virtual FocusMode focusMode() const = 0;
-  virtual bool isFocusModeSupported(FocusMode mode) const = 0;
-  virtual DeviceStatus setFocusMode(FocusMode mode) = 0;
-  virtual DeviceStatus setFocusModeLocked(float lensPosition) = 0;
-  virtual bool isFocusPointOfInterestSupported() const = 0;
-  virtual PointOfInterest focusPointOfInterest() const = 0;
-  virtual DeviceStatus setFocusPointOfInterest(PointOfInterest point) = 0;
+  float lensPosition() const { return backend_->settings().lensPosition; }
+  FocusMode focusMode() const { return backend_->settings().focusMode; }
+  bool isFocusModeSupported(FocusMode mode) const;
+  DeviceStatus setFocusMode(FocusMode mode);
+  DeviceStatus setFocusModeLocked(float lensPosition);
+  bool isFocusPointOfInterestSupported() const { return capabilities().focusPointOfInterest; }
+  PointOfInterest focusPointOfInterest() const { return backend_->settings().focusPointOfInterest; }
+  DeviceStatus setFocusPointOfInterest(PointOfInterest point);
 
   // White balance: each gain lies in 1..maxWhiteBalanceGain().
-  virtual WhiteBalanceGains deviceWhiteBalanceGains() const = 0;
-  virtual float maxWhiteBalanceGain() const = 0;
-  virtual TemperatureAndTint temperatureAndTintValues(WhiteBalanceGains gains) const = 0;
+  WhiteBalanceGains deviceWhiteBalanceGains() const { return backend_->settings().whiteBalanceGains; }
+  float maxWhiteBalanceGain() const { return capabilities().maxWhiteBalanceGain; }
+  TemperatureAndTint temperatureAndTintValues(WhiteBalanceGains gains) const;
   // May lie outside 1..maxWhiteBalanceGain(); the caller brings them into range.
-  virtual WhiteBalanceGains deviceWhiteBalanceGains(TemperatureAndTint values) const = 0;
-  virtual WhiteBalanceMode whiteBalanceMode() const = 0;
-  virtual bool isWhiteBalanceModeSupported(WhiteBalanceMode mode) const = 0;
-  virtual DeviceStatus setWhiteBalanceMode(WhiteBalanceMode mode) = 0;
-  virtual DeviceStatus setWhiteBalanceModeLocked(WhiteBalanceGains gains) = 0;
+  WhiteBalanceGains deviceWhiteBalanceGains(TemperatureAndTint values) const;
+  WhiteBalanceMode whiteBalanceMode() const { return backend_->settings().whiteBalanceMode; }
+  bool isWhiteBalanceModeSupported(WhiteBalanceMode mode) const;
+  DeviceStatus setWhiteBalanceMode(WhiteBalanceMode mode);
+  DeviceStatus setWhiteBalanceModeLocked(WhiteBalanceGains gains);
 
-  // What the sensor sees `seconds` after the capture started, with the current
-  // settings, drawn into the whole frame (any size). False when nothing can be
-  // read. Called by the session on its delivery thread.
-  virtual bool readFrame(double seconds, imaging::PixelBuffer& frame) = 0;
+  const DeviceCapabilities& capabilities() const { return backend_->capabilities(); }
+  CameraBackend& backend() const { return *backend_; }
+
+ private:
+  // Runs `change` on a copy of the settings when the device is locked; when
+  // it succeeds, the backend takes the changed settings.
+  template <typename Change>
+  DeviceStatus whenLocked(Change&& change);
+
+  const std::unique_ptr<CameraBackend> backend_;
+  std::mutex mutex_;  // one change at a time
+  int locks_ = 0;
 };
 
 }  // namespace tempello::capture

@@ -9,21 +9,6 @@ namespace tempello::capture {
 
 namespace {
 
-// The device's sensor seen as a scene, for the steady delivery of FrameSource.
-// Its clock goes on from `startSeconds`, so a restarted delivery continues the
-// scene instead of replaying it from the beginning.
-class SensorReadout final : public Scene {
- public:
-  SensorReadout(CaptureDevice& device, double startSeconds) : device_(device), startSeconds_(startSeconds) {}
-  bool render(double seconds, imaging::PixelBuffer& frame) override {
-    return device_.readFrame(startSeconds_ + seconds, frame);
-  }
-
- private:
-  CaptureDevice& device_;
-  double startSeconds_;
-};
-
 Dimensions deliveredSize(Dimensions format, std::optional<Dimensions> wanted, bool portrait) {
   double scale = 1;
   if (wanted) {
@@ -122,6 +107,20 @@ void CaptureSession::stopRunning() {
   change([this] { return std::exchange(running_, false); });
 }
 
+void CaptureSession::setLostHandler(std::function<void(const std::string& why)> handler) {
+  std::lock_guard lock(mutex_);
+  lostHandler_ = std::move(handler);
+}
+
+void CaptureSession::reportLost(const std::string& why) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = lostHandler_;
+  }
+  if (handler) handler(why);
+}
+
 bool CaptureSession::isRunning() const {
   std::lock_guard lock(mutex_);
   return running_;
@@ -131,7 +130,7 @@ void CaptureSession::restartDelivery() {
   struct Plan {
     CaptureDevice* device;
     Dimensions size;
-    double framesPerSecond;
+    bool portrait;
     dispatch::DispatchQueue* queue;
     VideoDataOutput::FrameHandler handler;
   };
@@ -143,7 +142,7 @@ void CaptureSession::restartDelivery() {
       VideoDataOutput::Delivery delivery = output_->delivery();
       const CaptureFormat format = input_->activeFormat();
       if (delivery.handler != nullptr && delivery.queue != nullptr) {
-        plan = Plan{input_, deliveredSize(format.dimensions, delivery.size, delivery.portrait), format.maxFrameRate,
+        plan = Plan{input_, deliveredSize(format.dimensions, delivery.size, delivery.portrait), delivery.portrait,
                     delivery.queue, std::move(delivery.handler)};
       }
     }
@@ -153,9 +152,12 @@ void CaptureSession::restartDelivery() {
   delivery_.reset();
   if (!plan) return;
   const double sessionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - created_).count();
-  delivery_ = std::make_unique<FrameSource>(std::make_unique<SensorReadout>(*plan->device, sessionSeconds),
-                                            plan->size.width, plan->size.height, plan->framesPerSecond);
-  delivery_->start(*plan->queue, std::move(plan->handler));
+  delivery_ = plan->device->backend().openStream({.size = plan->size,
+                                                  .portrait = plan->portrait,
+                                                  .startSeconds = sessionSeconds,
+                                                  .queue = plan->queue,
+                                                  .handler = std::move(plan->handler),
+                                                  .lost = [this](const std::string& why) { reportLost(why); }});
 }
 
 }  // namespace tempello::capture

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/capture/CaptureDevice.h"
-#include "platform/capture/FrameSource.h"
+#include "platform/capture/sim/FrameSource.h"
 #include "platform/capture/VideoDataOutput.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace tempello::capture {
 
@@ -47,6 +49,11 @@ class CaptureSession {
   void stopRunning();
   bool isRunning() const;
 
+  // Called, on the camera's thread, when the input stops delivering for good
+  // while running (unplugged, failed), with a message for the user. The
+  // session stays running without frames until it is stopped or reconfigured.
+  void setLostHandler(std::function<void(const std::string& why)> handler);
+
  private:
   // Runs `change` on the session's state; when it reports a change, brings
   // the delivery in line. Returns what `change` reported.
@@ -55,6 +62,7 @@ class CaptureSession {
   // Stops the delivery and starts it afresh from the state, unless a
   // configuration is open on a running session.
   void restartDelivery();
+  void reportLost(const std::string& why);
 
   std::mutex deliveryMutex_;  // held while the delivery is replaced
   mutable std::mutex mutex_;  // guards the state below except the delivery
@@ -62,7 +70,8 @@ class CaptureSession {
   VideoDataOutput* output_ = nullptr;
   int configurationDepth_ = 0;
   bool running_ = false;
-  std::unique_ptr<FrameSource> delivery_;
+  std::function<void(const std::string& why)> lostHandler_;
+  std::unique_ptr<FrameStream> delivery_;
   const std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
 };
 

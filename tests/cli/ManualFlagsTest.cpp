@@ -4,7 +4,7 @@
 #include "cli/CaptureOptions.h"
 #include "cli/CapturePreflight.h"
 #include "cli/ManualFlags.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "app/camera/ViewController.h"
 #include "app/gallery/HVVideoAccessManager.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "platform/motion/ScriptedMotion.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
 #include "platform/capture/CaptureDeviceDiscovery.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ std::vector<Change> validChanges() {
 class DeviceControls : public ::testing::Test {
  protected:
   std::unique_ptr<SimulatedCamera> camera = makeCamera();
-  SimulatedDevice& device = *camera->device(wideAngle);
+  CaptureDevice& device = *camera->device(wideAngle);
 };
 
 TEST_F(DeviceControls, EveryChangeIsRefusedUnlessLockedAndTakesEffectWhenLocked) {
@@ -147,13 +147,13 @@ TEST_F(DeviceControls, EveryChangeIsRefusedUnlessLockedAndTakesEffectWhenLocked)
 }
 
 TEST_F(DeviceControls, ALockHeldElsewhereIsReportedAndChangesStayRefused) {
-  device.setHeldElsewhere(true);
+  camera->sensor(wideAngle)->setHeldElsewhere(true);
   const DeviceStatus lock = device.lockForConfiguration();
   ASSERT_FALSE(lock.ok());
   EXPECT_EQ(lock.error(), DeviceError::cannotLock);
   EXPECT_FALSE(lock.message().empty());
   EXPECT_EQ(device.setFocusModeLocked(0.2f).error(), DeviceError::notLocked);
-  device.setHeldElsewhere(false);
+  camera->sensor(wideAngle)->setHeldElsewhere(false);
   EXPECT_TRUE(device.lockForConfiguration().ok());
 }
 
@@ -216,9 +216,9 @@ TEST_F(DeviceControls, AutomaticModesReturnToTheDevicesOwnChoices) {
   ASSERT_TRUE(device.setWhiteBalanceMode(WhiteBalanceMode::continuousAutoWhiteBalance).ok());
   device.unlockForConfiguration();
   EXPECT_EQ(device.iso(), autoIso);
-  EXPECT_EQ(device.lensPosition(), SimulatedDevice::kSceneFocusDistance);
+  EXPECT_EQ(device.lensPosition(), SimulatedSensor::kSceneFocusDistance);
   const TemperatureAndTint light = device.temperatureAndTintValues(device.deviceWhiteBalanceGains());
-  EXPECT_NEAR(light.temperature, SimulatedDevice::kSceneLight.temperature, 1);
+  EXPECT_NEAR(light.temperature, SimulatedSensor::kSceneLight.temperature, 1);
 }
 
 TEST(DeviceWhiteBalance, TemperatureAndTintSurviveTheRoundTripThroughGains) {

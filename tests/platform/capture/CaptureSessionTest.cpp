@@ -1,5 +1,5 @@
 #include "platform/capture/CaptureSession.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ class CameraSessionTest : public ::testing::Test {
 
   std::unique_ptr<SimulatedCamera> camera =
       std::move(std::get<std::unique_ptr<SimulatedCamera>>(SimulatedCamera::create({.framesPerSecond = 100})));
-  SimulatedDevice& wide = *camera->device(DeviceType::wideAngle);
+  CaptureDevice& wide = *camera->device(DeviceType::wideAngle);
   dispatch::DispatchQueue queue{"videoQueue", dispatch::QoS::userInteractive};
   VideoDataOutput output;
   std::mutex mutex;

@@ -1,6 +1,6 @@
-#include "platform/capture/FrameSource.h"
-#include "platform/capture/ProceduralScene.h"
-#include "platform/capture/VideoFileScene.h"
+#include "platform/capture/sim/FrameSource.h"
+#include "platform/capture/sim/ProceduralScene.h"
+#include "platform/capture/sim/VideoFileScene.h"
 #include "tests/platform/capture/TestClip.h"
 #include "tests/support/EventLoop.h"
 

@@ -1,4 +1,4 @@
-#include "platform/capture/SensorResponse.h"
+#include "platform/capture/sim/SensorResponse.h"
 
 #include <gtest/gtest.h>
 

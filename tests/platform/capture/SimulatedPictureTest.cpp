@@ -1,5 +1,5 @@
-#include "platform/capture/SimulatedCamera.h"
-#include "platform/capture/VideoFileScene.h"
+#include "platform/capture/sim/SimulatedCamera.h"
+#include "platform/capture/sim/VideoFileScene.h"
 #include "tests/platform/capture/TestClip.h"
 
 #include <gtest/gtest.h>
@@ -68,17 +68,18 @@ class SimulatedCameraPicture : public ::testing::Test {
     ASSERT_TRUE(status.ok()) << status.message();
   }
 
-  PixelBufferPtr read(CaptureDevice& lens, int width = 160, int height = 120) {
+  PixelBufferPtr read(SimulatedSensor& lens, int width = 160, int height = 120) {
     auto frame = PixelBuffer::create(width, height);
     EXPECT_TRUE(lens.readFrame(kMoment, *frame));
     return frame;
   }
-  PixelBufferPtr read() { return read(device); }
+  PixelBufferPtr read() { return read(sensor); }
 
   static constexpr double kMoment = 3.0;
   std::unique_ptr<SimulatedCamera> camera =
       std::move(std::get<std::unique_ptr<SimulatedCamera>>(SimulatedCamera::create({})));
-  SimulatedDevice& device = *camera->device(DeviceType::wideAngle);
+  CaptureDevice& device = *camera->device(DeviceType::wideAngle);
+  SimulatedSensor& sensor = *camera->sensor(DeviceType::wideAngle);
 };
 
 TEST_F(SimulatedCameraPicture, BrightnessFollowsIsoTimesExposureDuration) {
@@ -114,7 +115,7 @@ TEST_F(SimulatedCameraPicture, TheBiasBrightensTheAutomaticExposure) {
 }
 
 TEST_F(SimulatedCameraPicture, SharpnessFallsAsTheLensMovesAwayFromTheSceneDistance) {
-  const float sharp = SimulatedDevice::kSceneFocusDistance;
+  const float sharp = SimulatedSensor::kSceneFocusDistance;
   double previous = 0;
   // From far off towards the scene's distance, from either side.
   for (const auto& positions : {std::vector<float>{0.0f, 0.25f, 0.45f, sharp}, std::vector<float>{1.0f, 0.8f, sharp}}) {
@@ -142,20 +143,20 @@ TEST_F(SimulatedCameraPicture, WhiteBalanceGainsSetTheRedToBlueBalance) {
 }
 
 TEST_F(SimulatedCameraPicture, TheLensesFrameTheSameSceneWiderAndNarrower) {
-  CaptureDevice& telephoto = *camera->device(DeviceType::telephoto);
-  CaptureDevice& ultraWide = *camera->device(DeviceType::ultraWide);
+  SimulatedSensor& telephoto = *camera->sensor(DeviceType::telephoto);
+  SimulatedSensor& ultraWide = *camera->sensor(DeviceType::ultraWide);
   // The telephoto's whole frame is the middle of a wide frame twice the size...
-  EXPECT_TRUE(sameAs(*read(telephoto, 160, 120), *read(device, 320, 240), 80, 60));
+  EXPECT_TRUE(sameAs(*read(telephoto, 160, 120), *read(sensor, 320, 240), 80, 60));
   // ...and the wide angle's whole frame is the middle of the ultra wide's.
-  EXPECT_TRUE(sameAs(*read(device, 80, 60), *read(ultraWide, 160, 120), 40, 30));
-  EXPECT_FALSE(sameAs(*read(device, 80, 60), *read(device, 160, 120), 40, 30)) << "the check can tell frames apart";
+  EXPECT_TRUE(sameAs(*read(sensor, 80, 60), *read(ultraWide, 160, 120), 40, 30));
+  EXPECT_FALSE(sameAs(*read(sensor, 80, 60), *read(sensor, 160, 120), 40, 30)) << "the check can tell frames apart";
 }
 
 TEST_F(SimulatedCameraPicture, TheTelephotoIsTheWideAnglesCentreEnlarged) {
   // Same frame size: each telephoto pixel shows about what the wide angle's
   // pixel at half the distance from the centre shows.
-  const PixelBufferPtr tele = read(*camera->device(DeviceType::telephoto), 320, 240);
-  const PixelBufferPtr wide = read(device, 320, 240);
+  const PixelBufferPtr tele = read(*camera->sensor(DeviceType::telephoto), 320, 240);
+  const PixelBufferPtr wide = read(sensor, 320, 240);
   double difference = 0;
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -179,7 +180,7 @@ TEST_F(SimulatedCameraPicture, TheTelephotoIsTheWideAnglesCentreEnlarged) {
 TEST_F(SimulatedCameraPicture, BeyondTheScenesEdgesTheUltraWideShowsItsMirrorImage) {
   // At 160 × 120 the ultra wide's middle 80 × 60 is the whole scene; the border
   // around it reflects the scene at its edges.
-  const PixelBufferPtr frame = read(*camera->device(DeviceType::ultraWide), 160, 120);
+  const PixelBufferPtr frame = read(*camera->sensor(DeviceType::ultraWide), 160, 120);
   auto pixel = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(frame->row(y))[x]; };
   int mismatches = 0;
   for (int y = 30; y < 90; ++y) {
@@ -201,9 +202,9 @@ TEST_F(SimulatedCameraPicture, LongExposuresStreakTheMovingLights) {
   // Same ISO × seconds, different shutter: the car lights on the road spread
   // into trails and light more of it.
   auto litRoadPixels = [&](float iso) {
-    const double seconds = SimulatedDevice::kReferenceExposure / iso;
+    const double seconds = SimulatedSensor::kReferenceExposure / iso;
     configure([&](CaptureDevice& d) { return d.setExposureModeCustom(seconds, iso); });
-    const PixelBufferPtr frame = read(device, 320, 240);
+    const PixelBufferPtr frame = read(sensor, 320, 240);
     int lit = 0;
     for (int y = frame->height() * 3 / 4; y < frame->height() * 17 / 20; ++y) {
       for (int x = 0; x < frame->width(); ++x) lit += frame->row(y)[x * 4 + 2] > 200;
@@ -243,7 +244,7 @@ TEST_F(SimulatedCameraPicture, ATurnedDeviceSeesTheSceneTurnedTheOtherWay) {
   for (const Case& c : cases) {
     camera->setDeviceOrientation(c.orientation);
     EXPECT_EQ(camera->deviceOrientation(), c.orientation);
-    for (SimulatedDevice* lens : {&device, camera->device(DeviceType::ultraWide), camera->device(DeviceType::telephoto)}) {
+    for (SimulatedSensor* lens : {&sensor, camera->sensor(DeviceType::ultraWide), camera->sensor(DeviceType::telephoto)}) {
       const PixelBufferPtr frame = read(*lens, 90, 160);
       const ChannelMeans sky = edgeBand(*frame, c.sky), ground = edgeBand(*frame, c.ground);
       EXPECT_GT(sky.luminance(), ground.luminance() + 10) << static_cast<int>(c.orientation);
@@ -252,9 +253,9 @@ TEST_F(SimulatedCameraPicture, ATurnedDeviceSeesTheSceneTurnedTheOtherWay) {
   }
   // Left and right are the same picture, half a turn apart.
   camera->setDeviceOrientation(DeviceOrientation::landscapeLeft);
-  const PixelBufferPtr left = read(device, 90, 160);
+  const PixelBufferPtr left = read(sensor, 90, 160);
   camera->setDeviceOrientation(DeviceOrientation::landscapeRight);
-  const PixelBufferPtr right = read(device, 90, 160);
+  const PixelBufferPtr right = read(sensor, 90, 160);
   for (int y = 0; y < 160; ++y) {
     for (int x = 0; x < 90; ++x) {
       ASSERT_EQ(std::memcmp(left->row(y) + x * 4, right->row(159 - y) + (89 - x) * 4, 4), 0) << x << ", " << y;
@@ -271,12 +272,12 @@ TEST(SimulatedCameraAutoExposure, TheShutterFollowsTheFrameRateAndTheBrightnessS
   for (double framesPerSecond : {30.0, 24.0, 5.0}) {
     const auto camera = cameraAt(framesPerSecond);
     for (DeviceType lens : {DeviceType::wideAngle, DeviceType::ultraWide, DeviceType::telephoto}) {
-      SimulatedDevice& device = *camera->device(lens);
+      CaptureDevice& device = *camera->device(lens);
       EXPECT_DOUBLE_EQ(device.exposureDuration(), 1 / framesPerSecond) << framesPerSecond << " fps";
-      EXPECT_NEAR(device.iso() * device.exposureDuration(), SimulatedDevice::kReferenceExposure, 1e-6);
+      EXPECT_NEAR(device.iso() * device.exposureDuration(), SimulatedSensor::kReferenceExposure, 1e-6);
       auto frame = PixelBuffer::create(160, 120), expected = PixelBuffer::create(160, 120);
-      ASSERT_TRUE(device.readFrame(3.0, *frame));
-      ASSERT_TRUE(reference->device(lens)->readFrame(3.0, *expected));
+      ASSERT_TRUE(camera->sensor(lens)->readFrame(3.0, *frame));
+      ASSERT_TRUE(reference->sensor(lens)->readFrame(3.0, *expected));
       const double luminance = means(*frame).luminance(), expectedLuminance = means(*expected).luminance();
       EXPECT_NEAR(luminance, expectedLuminance, expectedLuminance * 0.03) << framesPerSecond << " fps";
     }
@@ -288,7 +289,7 @@ TEST(SimulatedCameraVideoScene, TheWideAngleSeesTheReplayedVideoAsItIs) {
   const std::filesystem::path clip = makeTestClip(dir);
   auto made = SimulatedCamera::create({.sceneVideo = clip});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SimulatedCamera>>(made));
-  CaptureDevice& wide = *std::get<std::unique_ptr<SimulatedCamera>>(made)->device(DeviceType::wideAngle);
+  SimulatedSensor& wide = *std::get<std::unique_ptr<SimulatedCamera>>(made)->sensor(DeviceType::wideAngle);
   VideoFileScene reference(clip);
   // Automatic exposure and white balance and a focused lens leave the picture untouched.
   for (double seconds : {0.0, 0.55}) {

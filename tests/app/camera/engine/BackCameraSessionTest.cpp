@@ -1,6 +1,6 @@
 #include "app/camera/engine/BackCameraSession.h"
 #include "app/camera/engine/FormatChoice.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/camera/engine/CaptureEngine.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "tests/support/EventLoop.h"

@@ -1,6 +1,6 @@
 #include "app/camera/engine/ManualControls.h"
 #include "app/camera/engine/ManualValueTables.h"
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 #include "tests/app/camera/engine/RecordingDevice.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +27,7 @@ CaptureFormat formatOf(capture::Dimensions size, float minISO, float maxISO, dou
 }
 
 // A lens of two formats with different ranges; the first is active.
-capture::SimulatedDevice::Lens twoFormatLens() {
+capture::SimulatedSensor::Lens twoFormatLens() {
   return {capture::DeviceType::wideAngle, 1,
           {formatOf({1920, 1080}, 8, 3264, 14e-6, 1.0), formatOf({4032, 3024}, 50, 800, 1e-4, 0.5)}};
 }
@@ -148,16 +148,18 @@ TEST_F(ManualControlsTest, AStepOutsideTheWheelChangesNothing) {
   EXPECT_THAT(recording.calls, IsEmpty());
 }
 
-// Every change between lock and unlock, in the order the camera expects them.
+// Every change between lock and unlock, in the order the camera expects them:
+// the mode before the values it governs.
 TEST_F(ManualControlsTest, DeviceCallsComeInOrderBetweenLockAndUnlock) {
   RecordingDevice recording(twoFormatLens());
   device = &recording;
   controls.select(Setting::iso);
   const std::pair<std::pair<Setting, int>, std::vector<std::string>> cases[] = {
-      {{Setting::exposureBias, 45}, {"lock", "exposureMode 2", "bias 1.000000", "unlock"}},
+      // Already in continuous automatic exposure: the mode change changes nothing.
+      {{Setting::exposureBias, 45}, {"lock", "no change", "bias 1.000000", "unlock"}},
       {{Setting::focus, 10}, {"lock", "focusMode 0", "lensPosition", "unlock"}},
-      {{Setting::iso, 3}, {"lock", "exposureMode 3", "bias 0.000000", "custom current iso", "unlock"}},
-      {{Setting::shutterSpeed, 3}, {"lock", "exposureMode 3", "bias 0.000000", "custom duration current", "unlock"}},
+      {{Setting::iso, 3}, {"lock", "exposureMode 3", "bias 0.000000", "iso", "unlock"}},
+      {{Setting::shutterSpeed, 3}, {"lock", "no change", "no change", "duration", "unlock"}},
       {{Setting::whiteBalance, 3}, {"lock", "wbMode 0", "gains", "unlock"}},
   };
   for (const auto& [apply, calls] : cases) {
@@ -197,7 +199,7 @@ TEST_F(ManualControlsTest, AFailedLockIsSaidAndChangesNothing) {
   RecordingDevice recording(twoFormatLens());
   device = &recording;
   controls.select(Setting::iso);
-  recording.inner().setHeldElsewhere(true);
+  recording.sensor().setHeldElsewhere(true);
   const float iso = recording.iso();
   const double duration = recording.exposureDuration();
   const WhiteBalanceGains gains = recording.deviceWhiteBalanceGains();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/capture/SimulatedDevice.h"
+#include "platform/capture/CaptureDevice.h"
+#include "platform/capture/sim/SimulatedSensor.h"
 
 #include <filesystem>
 #include <memory>
@@ -33,7 +34,9 @@ class SimulatedCamera {
   // The lenses, wide angle first.
   std::vector<CaptureDevice*> devices() const;
   // The lens of that type, or none.
-  SimulatedDevice* device(DeviceType type) const;
+  CaptureDevice* device(DeviceType type) const;
+  // The sensor behind the lens of that type, or none.
+  SimulatedSensor* sensor(DeviceType type) const;
 
   // How the device that holds the camera is held: every lens sees the scene
   // turned as SceneFeed describes, from the next frame on. Portrait at first.
@@ -44,7 +47,11 @@ class SimulatedCamera {
  private:
   SimulatedCamera() = default;
   std::shared_ptr<SceneFeed> scene_;
-  std::vector<std::unique_ptr<SimulatedDevice>> devices_;
+  struct Lens {
+    SimulatedSensor* sensor;  // owned by the device
+    std::unique_ptr<CaptureDevice> device;
+  };
+  std::vector<Lens> lenses_;
 };
 
 }  // namespace tempello::capture

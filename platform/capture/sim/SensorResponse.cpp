@@ -1,6 +1,6 @@
-#include "platform/capture/SensorResponse.h"
+#include "platform/capture/sim/SensorResponse.h"
 
-#include "platform/capture/VectorBuilds.h"
+#include "platform/capture/sim/VectorBuilds.h"
 
 #include <algorithm>
 #include <array>

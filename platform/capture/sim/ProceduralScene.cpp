@@ -1,6 +1,6 @@
-#include "platform/capture/ProceduralScene.h"
+#include "platform/capture/sim/ProceduralScene.h"
 
-#include "platform/capture/VectorBuilds.h"
+#include "platform/capture/sim/VectorBuilds.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/capture/FrameSource.h"
+#include "platform/capture/sim/FrameSource.h"
 
 #include "platform/base/Log.h"
 

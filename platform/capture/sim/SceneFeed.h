@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capture/Scene.h"
+#include "platform/capture/sim/Scene.h"
 #include "platform/imaging/PixelBuffer.h"
 #include "platform/motion/DeviceOrientation.h"
 

@@ -1,6 +1,6 @@
-#include "platform/capture/SceneFeed.h"
+#include "platform/capture/sim/SceneFeed.h"
 
-#include "platform/capture/ProceduralScene.h"
+#include "platform/capture/sim/ProceduralScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/capture/CameraBackend.h"
 #include "platform/capture/FramePacer.h"
-#include "platform/capture/Scene.h"
+#include "platform/capture/sim/Scene.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
 #include "platform/imaging/PixelBufferPool.h"
@@ -19,12 +20,12 @@ namespace tempello::capture {
 // serial queue: the simulated camera's sensor. When the handler cannot keep up,
 // frames are skipped evenly (FramePacer), never queued up behind the others;
 // stop() says on the console how many were skipped.
-class FrameSource {
+class FrameSource final : public FrameStream {
  public:
   using FrameHandler = std::function<void(imaging::PixelBufferPtr frame)>;
 
   FrameSource(std::unique_ptr<Scene> scene, int width, int height, double framesPerSecond);
-  ~FrameSource();  // stops
+  ~FrameSource() override;  // stops
 
   // Frames go to `handler` on `queue`, which must outlive the source.
   void start(dispatch::DispatchQueue& queue, FrameHandler handler);

@@ -1,6 +1,6 @@
-#include "platform/capture/SimulatedCamera.h"
+#include "platform/capture/sim/SimulatedCamera.h"
 
-#include "platform/capture/VideoFileScene.h"
+#include "platform/capture/sim/VideoFileScene.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,8 +28,8 @@ constexpr Dimensions kFormatSizes[] = {{1280, 720}, {1920, 1080}, {1920, 1440}, 
 constexpr double kMinExposure = 14e-6;
 constexpr double kMaxExposure = 1.0;
 
-SimulatedDevice::Lens lensFor(const LensProfile& profile, double framesPerSecond) {
-  SimulatedDevice::Lens lens{profile.type, profile.zoom, {}};
+SimulatedSensor::Lens lensFor(const LensProfile& profile, double framesPerSecond) {
+  SimulatedSensor::Lens lens{profile.type, profile.zoom, {}};
   for (Dimensions size : kFormatSizes) {
     lens.formats.push_back({size, profile.minISO, profile.maxISO, kMinExposure, kMaxExposure, framesPerSecond});
   }
@@ -59,20 +59,29 @@ std::variant<std::unique_ptr<SimulatedCamera>, std::string> SimulatedCamera::cre
   camera->scene_ = scene;
   for (const LensProfile& profile : kProfiles) {
     if (!contains(options.lenses, profile.type)) continue;
-    camera->devices_.push_back(std::make_unique<SimulatedDevice>(lensFor(profile, options.framesPerSecond), scene));
+    auto sensor = std::make_unique<SimulatedSensor>(lensFor(profile, options.framesPerSecond), scene);
+    SimulatedSensor* inner = sensor.get();
+    camera->lenses_.push_back({inner, std::make_unique<CaptureDevice>(std::move(sensor))});
   }
   return camera;
 }
 
 std::vector<CaptureDevice*> SimulatedCamera::devices() const {
   std::vector<CaptureDevice*> devices;
-  for (const auto& device : devices_) devices.push_back(device.get());
+  for (const Lens& lens : lenses_) devices.push_back(lens.device.get());
   return devices;
 }
 
-SimulatedDevice* SimulatedCamera::device(DeviceType type) const {
-  for (const auto& device : devices_) {
-    if (device->deviceType() == type) return device.get();
+CaptureDevice* SimulatedCamera::device(DeviceType type) const {
+  for (const Lens& lens : lenses_) {
+    if (lens.device->deviceType() == type) return lens.device.get();
+  }
+  return nullptr;
+}
+
+SimulatedSensor* SimulatedCamera::sensor(DeviceType type) const {
+  for (const Lens& lens : lenses_) {
+    if (lens.device->deviceType() == type) return lens.sensor;
   }
   return nullptr;
 }

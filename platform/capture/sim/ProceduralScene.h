@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/capture/CaptureTypes.h"
-#include "platform/capture/Scene.h"
+#include "platform/capture/sim/Scene.h"
 
 namespace tempello::capture {
 

@@ -1,4 +1,4 @@
-#include "platform/capture/VideoFileScene.h"
+#include "platform/capture/sim/VideoFileScene.h"
 
 #include "platform/media/FfmpegHandles.h"
 
