@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <numeric>
+#include <thread>
 
 namespace tempello::capture::v4l2 {
 namespace {
@@ -112,6 +114,26 @@ TEST_P(V4l2StreamTest, FramesComeOutInOrderWithTheirBytes) {
   EXPECT_EQ(three.sequence, 2u);
   EXPECT_EQ(stream.next(0).outcome, V4l2Outcome::timeout);
   EXPECT_TRUE(devices.faults().empty()) << devices.faults().front();
+}
+
+TEST_P(V4l2StreamTest, AFramePushedFromAnotherThreadReachesAWaitingNext) {
+  auto started = start();
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  std::promise<void> waiting;
+  V4l2Calls calls = v4l2Calls();
+  calls.poll = [inner = calls.poll, &waiting](pollfd* fds, nfds_t count, int timeout) {
+    waiting.set_value();
+    return inner(fds, count, timeout);
+  };
+  ScopedV4l2Calls announcing(calls);
+  std::thread pusher([&] {
+    waiting.get_future().wait();
+    webcam.pushFrame(pattern(frameBytes, 40));
+  });
+  const V4l2Next next = started.value().next(30000);
+  pusher.join();
+  ASSERT_EQ(next.outcome, V4l2Outcome::frame);
+  EXPECT_EQ(contents(next.frame), pattern(frameBytes, 40));
 }
 
 TEST_P(V4l2StreamTest, AFrameIsHeldUntilReleasedAndReleasingRequeuesIt) {
