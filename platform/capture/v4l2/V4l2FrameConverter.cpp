@@ -116,7 +116,8 @@ struct PlaneView {
   void moveTo(AVPixelFormat format, int x, int y) {
     const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
     const bool yuv = (description->flags & AV_PIX_FMT_FLAG_RGB) == 0;
-    for (int plane = 0; plane < 4 && data[plane] != nullptr; ++plane) {
+    const int planes = av_pix_fmt_count_planes(format);
+    for (int plane = 0; plane < planes; ++plane) {
       const bool chroma = yuv && plane != description->comp[0].plane;
       const int planeY = chroma ? y >> description->log2_chroma_h : y;
       // The bytes of the first x pixels' samples in this plane (packed 4:2:2
@@ -210,8 +211,13 @@ bool FrameConverter::State::prepareScaler(AVPixelFormat format, bool fullRange, 
   scaler.reset();
   scalerFormat = AV_PIX_FMT_NONE;
   const bool shrinking = scaled.width < crop.width || scaled.height < crop.height;
+  // Chroma interpolated for every output pixel rather than shared by pairs:
+  // about 2.5 times the cost of swscale's quickest YUV to RGB (8 ms against
+  // 3 ms for a 1080p YUYV frame on one core), for colour edges that stay put
+  // and half the error once scaled (bench/capture/V4l2ConvertBench.cpp).
+  const int quality = SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
   scaler.reset(sws_getContext(crop.width, crop.height, format, scaled.width, scaled.height, AV_PIX_FMT_BGRA,
-                              (shrinking ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
+                              (shrinking ? SWS_AREA : SWS_BILINEAR) | quality, nullptr, nullptr, nullptr));
   if (!scaler) {
     error = std::string("cannot convert ") + av_get_pix_fmt_name(format) + " pictures of " +
             sizeText(crop.width, crop.height) + " to " + sizeText(scaled.width, scaled.height);

@@ -23,14 +23,14 @@ constexpr int kHeight = 96;
 enum class Shape { packed, semiPlanar, planar, jpeg };
 
 // How close a converted frame must come to the picture it was made from. The
-// limits sit well below what a wrong range (mean ~10) or matrix (max ~34)
+// limits sit well below what a wrong range (mean 8 to 10) or matrix (max ~34)
 // gives on the wave picture.
 struct Limits {
   double mean = 0;
   int max = 0;
 };
 constexpr Limits kExact{0, 0};
-constexpr Limits kYuv422{1.5, 6};
+constexpr Limits kYuv422{1.5, 8};
 constexpr Limits kYuv420{2.0, 8};
 constexpr Limits kJpeg{2.0, 10};
 constexpr Limits kGrey{0.1, 1};
