@@ -208,7 +208,6 @@ struct FrameConverter::State {
 
 bool FrameConverter::State::prepareScaler(AVPixelFormat format, bool fullRange, std::string& error) {
   if (scaler && format == scalerFormat && fullRange == scalerFullRange) return true;
-  scaler.reset();
   scalerFormat = AV_PIX_FMT_NONE;
   const bool shrinking = scaled.width < crop.width || scaled.height < crop.height;
   // Chroma interpolated for every output pixel rather than shared by pairs:

@@ -342,6 +342,16 @@ TEST(V4l2FrameConverter, RefusesAnOutputPictureOfTheWrongSize) {
   EXPECT_TRUE(allBytesAre(*unturned, 0x5a));
 }
 
+// Camera drivers may report a buffer longer than the JPEG in it.
+TEST(V4l2FrameConverter, ReadsAJpegFollowedByPadding) {
+  const auto reference = drawWaves(kWidth, kHeight);
+  auto converter = converterFor(sourceFormat(kMjpeg));
+  ASSERT_TRUE(converter);
+  const auto out = converted(*converter, cameraFrame(kMjpeg, reference) + std::string(4096, '\0'));
+  ASSERT_TRUE(out);
+  expectClose(*reference, *out, kJpeg);
+}
+
 // --- A stream of frames -------------------------------------------------------
 
 struct Stream {
