@@ -19,12 +19,14 @@
 namespace tempello::cli {
 
 const char* const kAppUsage =
-    "usage: tempello [--camera sim|sim:FILE] [--screenshot FILE] [--open NAME] [--aids LIST]\n"
-    "                [--window WxH]\n"
+    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
+    "                [--aids LIST] [--window WxH]\n"
     "\n"
     "Opens the camera screen.\n"
-    "  --camera C        sim: the simulated camera over its dusk scene (default);\n"
-    "                    sim:FILE: the simulated camera replaying a video file as its scene\n"
+    "  --camera C        auto: a real camera when there is one, else the simulated one (default);\n"
+    "                    v4l2: the first real (V4L2) camera; v4l2:DEVICE: that one (/dev/video0);\n"
+    "                    sim: the simulated camera over its dusk scene; sim:FILE: the simulated\n"
+    "                    camera replaying a video file as its scene (tempello cameras lists them)\n"
     "  --screenshot FILE without a display: write a PNG picture of the camera screen once the\n"
     "                    live preview runs, then end\n"
     "  --open NAME       open a part of the camera screen at start: timelapse (the setup panel),\n"
@@ -156,11 +158,12 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   }
 
   auto opened = openCamera(app.camera, kCameraFramesPerSecond);
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    std::cerr << "tempello: " << *error << std::endl;
-    return 2;
+  if (auto* failure = std::get_if<CameraFailure>(&opened)) {
+    std::cerr << "tempello: " << failure->message << std::endl;
+    return failure->exitStatus;
   }
-  const auto camera = std::move(std::get<0>(opened));
+  if (const auto& note = std::get<OpenedCamera>(opened).note) std::cerr << *note << std::endl;
+  const std::unique_ptr<capture::Camera> camera = std::move(std::get<OpenedCamera>(opened).camera);
   // The simulated sensor turns with the device, like a phone's camera.
   const std::unique_ptr<motion::MotionSource> motion = motion::makeMotionSource();
   camera->setDeviceOrientation(motion->orientation());

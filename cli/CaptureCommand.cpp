@@ -39,6 +39,8 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
 
   void setEngine(const CaptureEngine* engine) { engine_ = engine; }
   int exitStatus() const { return exitStatus_; }
+  // A recording has started: its outcome ends the run.
+  bool started() const { return clock_.isValid(); }
 
   void setShutterSelected(bool) override {}
   void showCountdown(int secondsLeft) override {
@@ -106,7 +108,7 @@ capture::DeviceType deviceTypeOf(ActiveBackCamera lens) {
 
 // Found as the session will set the camera up: a lens the camera lacks leaves
 // the wide angle in use, and a format the lens lacks leaves it on its own.
-std::variant<CameraPlan, std::string> planCamera(const CaptureOptions& options, const capture::SimulatedCamera& camera) {
+std::variant<CameraPlan, std::string> planCamera(const CaptureOptions& options, const capture::Camera& camera) {
   const capture::CaptureDevice* device = camera.device(deviceTypeOf(options.lens));
   const ActiveBackCamera lens = device != nullptr ? options.lens : ActiveBackCamera::wideAngle;
   if (device == nullptr) device = camera.devices().front();
@@ -186,11 +188,12 @@ int runCapture(const CaptureOptions& options) {
   QCoreApplication app(argc, argv);
 
   auto opened = openCamera(options.camera, cameraFramesPerSecond(options.plan));
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    std::cerr << "tempello capture: " << *error << std::endl;
-    return 2;
+  if (auto* failure = std::get_if<CameraFailure>(&opened)) {
+    std::cerr << "tempello capture: " << failure->message << std::endl;
+    return failure->exitStatus;
   }
-  const std::unique_ptr<capture::SimulatedCamera> camera = std::move(std::get<0>(opened));
+  if (const auto& note = std::get<OpenedCamera>(opened).note) std::cerr << *note << std::endl;
+  const std::unique_ptr<capture::Camera> camera = std::move(std::get<OpenedCamera>(opened).camera);
 
   // The manual values need the lens and format of the run; they are checked
   // before anything is written.
@@ -258,11 +261,17 @@ int runCapture(const CaptureOptions& options) {
       std::cerr << "\nStill finishing the movie; it will be stored in a moment." << std::endl;
     }
   });
+  // A camera lost mid-capture ends it: the movie is stored with the frames
+  // taken, and the run fails. Lost before the first frame, nothing is stored.
+  engine.setCameraLostHandler([&](const std::string& why) {
+    std::cerr << "\nThe camera is gone: " << why << std::endl;
+    if (!status.started()) QCoreApplication::quit();
+  });
   engine.prepareLongExposure(options.plan);
   waitForStackingMemory(engine, options.plan);
   engine.didTapShutterTest(options.plan);
   app.exec();
-  return cancelled ? 1 : status.exitStatus();
+  return cancelled || engine.isCameraLost() ? 1 : status.exitStatus();
 }
 
 }  // namespace tempello::cli

@@ -47,6 +47,7 @@ bool BackCameraSession::isRunning() const {
 
 void BackCameraSession::setupAndStartCaptureSession() {
   captureSession_ = std::make_unique<capture::CaptureSession>();
+  captureSession_->setLostHandler(lostHandler_);
   captureSession_->beginConfiguration();
   setupInputs();
   configureVideoFormat();

@@ -8,7 +8,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tempello {
@@ -30,6 +32,9 @@ class BackCameraSession {
 
   // Before start: where frames go, on the frame queue.
   void setFrameHandler(capture::VideoDataOutput::FrameHandler handler);
+  // Before startSession(): told, on the camera's thread, when the camera stops
+  // delivering for good, with why (CaptureSession::setLostHandler).
+  void setLostHandler(std::function<void(const std::string& why)> handler) { lostHandler_ = std::move(handler); }
   // Frames no larger than this (landscape, like the formats); none: full size.
   void setDeliverySize(std::optional<capture::Dimensions> size) { videoOutput_.setDeliverySize(size); }
 
@@ -91,6 +96,7 @@ class BackCameraSession {
   // Declared in this order so that the session stops before the queues go.
   dispatch::DispatchQueue videoQueue_{"videoQueue", dispatch::QoS::userInteractive};
   capture::VideoDataOutput videoOutput_;
+  std::function<void(const std::string& why)> lostHandler_;
   std::unique_ptr<capture::CaptureSession> captureSession_;
   mutable dispatch::DispatchQueue sessionQueue_{"session queue", dispatch::QoS::userInitiated};
 };

@@ -51,11 +51,20 @@ CaptureEngine::~CaptureEngine() {
 }
 
 void CaptureEngine::start() {
+  session_->setLostHandler([this](const std::string& why) {
+    QMetaObject::invokeMethod(&mainThread_, [this, why] { cameraLost(why); }, Qt::QueuedConnection);
+  });
   manager_.prepare();
   recorder_.setRenderContext(&ciContext_);
   recorder_.setVideoFormat(session_->videoFormatSelected());
   recorder_.setDelegate(this);
   session_->startSession();
+}
+
+void CaptureEngine::cameraLost(const std::string& why) {
+  cameraLost_ = true;
+  shutter_.stopCapture();
+  if (cameraLostHandler_) cameraLostHandler_(why);
 }
 
 void CaptureEngine::setLens(ActiveBackCamera lens) { session_->switchToCamera(static_cast<int>(caseIndex(lens))); }

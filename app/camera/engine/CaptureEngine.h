@@ -10,10 +10,13 @@
 #include "platform/imaging/RenderContext.h"
 #include "platform/media/EncoderQuality.h"
 
+#include <QObject>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tempello {
@@ -57,6 +60,13 @@ class CaptureEngine : private RecordingStatusDelegate {
   // Before start(): receives the device's live values as each frame arrives,
   // on the frame queue.
   void setReadoutsHandler(std::function<void(Readouts)> handler) { readoutsHandler_ = std::move(handler); }
+  // Before start(): told, on the main thread, when the camera stops delivering
+  // for good (unplugged, failed), with why for the user. A capture under way
+  // has been ended by then, and its movie is stored with the frames taken.
+  void setCameraLostHandler(std::function<void(const std::string& why)> handler) {
+    cameraLostHandler_ = std::move(handler);
+  }
+  bool isCameraLost() const { return cameraLost_; }
   // Loads the stacking kernels, prepares the first movie and queues the
   // session's start on the session queue.
   void start();
@@ -114,7 +124,14 @@ class CaptureEngine : private RecordingStatusDelegate {
   ViewfinderAids aids_;
   FramePipeline pipeline_;
   ManualControls manualControls_;
+  void cameraLost(const std::string& why);
+
   std::function<void(Readouts)> readoutsHandler_;
+  std::function<void(const std::string& why)> cameraLostHandler_;
+  bool cameraLost_ = false;
+  // Carries the camera's loss to the main thread; gone with the engine, so a
+  // loss reported while the engine ends reaches nothing.
+  QObject mainThread_;
   // Last: stopped first, before anything its frames reach goes away.
   std::unique_ptr<BackCameraSession> session_;
 };

@@ -1,6 +1,7 @@
 #include "app/camera/engine/ShutterControl.h"
 
 #include <chrono>
+#include <utility>
 
 namespace tempello {
 
@@ -35,6 +36,13 @@ void ShutterControl::didTapShutterTest(const CapturePlan& plan) {
     view_.hideCountdown();
     recorder_.stop();
   }
+}
+
+void ShutterControl::stopCapture() {
+  if (delayTimer_.isValid()) cancelCountdown();
+  if (!std::exchange(isRecordingTimeLapse_, false)) return;
+  view_.setShutterSelected(false);
+  if (recorder_.isRecording()) recorder_.stop();
 }
 
 void ShutterControl::fireDelayTimer() {

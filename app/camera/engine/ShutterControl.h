@@ -33,6 +33,9 @@ class ShutterControl {
   void setTimerOption(TimerOptions option);
   // The recorder has stopped, by itself or by the shutter.
   void recordingDidStop();
+  // Ends a capture without a press (the camera is gone): cancels the
+  // countdown, or stops the recorder, which then stores what it has.
+  void stopCapture();
 
   bool isRecordingTimeLapse() const { return isRecordingTimeLapse_; }
   bool isCountingDown() const { return delayTimer_.isValid(); }

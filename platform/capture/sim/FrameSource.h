@@ -1,28 +1,22 @@
 #pragma once
 
 #include "platform/capture/CameraBackend.h"
-#include "platform/capture/FramePacer.h"
+#include "platform/capture/FrameDelivery.h"
 #include "platform/capture/sim/Scene.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
-#include "platform/imaging/PixelBufferPool.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tempello::capture {
 
-// Delivers the pictures of a scene at a steady rate, one frame at a time, on a
-// serial queue: the simulated camera's sensor. When the handler cannot keep up,
-// frames are skipped evenly (FramePacer), never queued up behind the others;
-// stop() says on the console how many were skipped.
+// Draws the pictures of a scene at a steady rate and hands them on through a
+// FrameDelivery: the simulated camera's sensor.
 class FrameSource final : public FrameStream {
  public:
-  using FrameHandler = std::function<void(imaging::PixelBufferPtr frame)>;
+  using FrameHandler = FrameDelivery::FrameHandler;
 
   FrameSource(std::unique_ptr<Scene> scene, int width, int height, double framesPerSecond);
   ~FrameSource() override;  // stops
@@ -34,19 +28,15 @@ class FrameSource final : public FrameStream {
   std::int64_t framesDelivered() const { return delivered_; }
 
  private:
-  void run(dispatch::DispatchQueue& queue, FrameHandler handler);
-  imaging::PixelBufferPtr freeBuffer();
+  void run(FrameDelivery& delivery);
 
   std::unique_ptr<Scene> scene_;
   int width_;
   int height_;
   double framesPerSecond_;
   std::atomic<bool> running_ = false;
-  std::atomic<int> framesWithHandler_ = 0;
-  std::mutex pacerMutex_;
-  FramePacer pacer_;
-  std::atomic<std::int64_t> delivered_ = 0;
-  imaging::PixelBufferPool pool_{6};
+  std::unique_ptr<FrameDelivery> delivery_;
+  std::int64_t delivered_ = 0;
   std::thread thread_;
 };
 

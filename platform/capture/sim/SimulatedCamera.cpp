@@ -72,13 +72,6 @@ std::vector<CaptureDevice*> SimulatedCamera::devices() const {
   return devices;
 }
 
-CaptureDevice* SimulatedCamera::device(DeviceType type) const {
-  for (const Lens& lens : lenses_) {
-    if (lens.device->deviceType() == type) return lens.device.get();
-  }
-  return nullptr;
-}
-
 SimulatedSensor* SimulatedCamera::sensor(DeviceType type) const {
   for (const Lens& lens : lenses_) {
     if (lens.device->deviceType() == type) return lens.sensor;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capture/CaptureDevice.h"
+#include "platform/capture/Camera.h"
 #include "platform/capture/sim/SimulatedSensor.h"
 
 #include <filesystem>
@@ -25,23 +25,21 @@ struct SimulatedCameraOptions {
 // scene. The ultra wide sees twice the wide angle's field, the telephoto half
 // of it (a crop of the centre). Each lens lists 1280×720, 1920×1080,
 // 1920×1440, 3840×2160 and last the full-resolution 4032×3024.
-class SimulatedCamera {
+class SimulatedCamera final : public Camera {
  public:
   // The camera, or a message for the user when the options cannot be met (no
   // wide angle, a frame rate that is not positive, an unreadable video).
   static std::variant<std::unique_ptr<SimulatedCamera>, std::string> create(const SimulatedCameraOptions& options);
 
-  // The lenses, wide angle first.
-  std::vector<CaptureDevice*> devices() const;
-  // The lens of that type, or none.
-  CaptureDevice* device(DeviceType type) const;
+  std::vector<CaptureDevice*> devices() const override;
+  std::string name() const override { return "the simulated camera"; }
   // The sensor behind the lens of that type, or none.
   SimulatedSensor* sensor(DeviceType type) const;
 
   // How the device that holds the camera is held: every lens sees the scene
   // turned as SceneFeed describes, from the next frame on. Portrait at first.
   // Any thread.
-  void setDeviceOrientation(DeviceOrientation orientation) { scene_->setDeviceOrientation(orientation); }
+  void setDeviceOrientation(DeviceOrientation orientation) override { scene_->setDeviceOrientation(orientation); }
   DeviceOrientation deviceOrientation() const { return scene_->deviceOrientation(); }
 
  private:

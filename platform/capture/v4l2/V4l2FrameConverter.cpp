@@ -332,9 +332,9 @@ std::variant<std::unique_ptr<FrameConverter>, std::string> FrameConverter::creat
            std::to_string(crop.y) + " is not inside the camera's " + sizeText(source.width, source.height) + " frame";
   }
   const Dimensions scaled = options.scaledSize.value_or(Dimensions{crop.width, crop.height});
-  if (scaled.width <= 0 || scaled.height <= 0 || scaled.width > crop.width || scaled.height > crop.height) {
+  if (scaled.width <= 0 || scaled.height <= 0 || scaled.width > kMaxSide || scaled.height > kMaxSide) {
     return "cannot scale a crop of " + sizeText(crop.width, crop.height) + " to " +
-           sizeText(scaled.width, scaled.height) + ": only to a size no larger";
+           sizeText(scaled.width, scaled.height);
   }
   if (options.quarterTurns < 0 || options.quarterTurns > 3) {
     return std::to_string(options.quarterTurns) + " quarter turns: only 0 to 3 can be asked";

@@ -53,8 +53,8 @@ struct ConversionOptions {
   // decoded).
   std::optional<SourceRegion> crop{};
   // The size the crop is scaled to (by area averaging when smaller, bilinear
-  // otherwise), before turning; the crop's own size when empty. Never larger
-  // than the crop.
+  // otherwise), before turning; the crop's own size when empty. Larger than
+  // the crop only where a portrait frame is cut from a landscape camera's.
   std::optional<Dimensions> scaledSize{};
   // Clockwise quarter turns applied after scaling, 0..3.
   int quarterTurns = 0;

@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "multiples of 2"},
         Refusal{"CropAtAnOddMjpegRow", {V4L2_PIX_FMT_MJPEG, kWidth, kHeight, 0}, {.crop = SourceRegion{0, 3, 64, 48}},
                 "multiples of 2"},
-        Refusal{"ScaledLargerThanTheCrop", kYuyvSource, {.scaledSize = Dimensions{kWidth * 2, kHeight * 2}}, "256 x 192"},
+        Refusal{"ScaledToNothing", kYuyvSource, {.scaledSize = Dimensions{0, kHeight}}, "0 x 96"},
         Refusal{"FourQuarterTurns", kYuyvSource, {.quarterTurns = 4}, "4 quarter turns"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
