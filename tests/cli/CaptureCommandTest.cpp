@@ -1,4 +1,5 @@
 // The tempello command line, run as a user runs it.
+#include "platform/capture/v4l2/V4l2Discovery.h"
 #include "platform/media/MovieProbe.h"
 #include "tests/support/EventLoop.h"
 
@@ -115,6 +116,26 @@ TEST_F(CommandLineTest, AnUnusableSceneFileIsRefusedWithAMessage) {
   const Result result = run({"capture", "--camera", "sim:" + home.filePath("missing.mp4")});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.err.find("missing.mp4"), std::string::npos) << result.err;
+}
+
+// On a machine without a camera, as the test machines are.
+TEST_F(CommandLineTest, WithoutARealCameraV4l2FailsAutoFallsBackAndTheListingSaysSo) {
+  if (!tempello::capture::v4l2::discoverCaptureNodes().cameras.empty()) GTEST_SKIP() << "this machine has a camera";
+  const Result real = run({"capture", "--camera", "v4l2", "--frames", "3"});
+  EXPECT_EQ(real.exitCode, 1);
+  EXPECT_NE(real.err.find("no V4L2 camera was found"), std::string::npos) << real.err;
+  EXPECT_EQ(filesIn(libraryFolder()), 0u);
+
+  const Result automatic = run({"capture", "--frames", "3", "--dry-run"});
+  EXPECT_EQ(automatic.exitCode, 0) << automatic.err;
+  EXPECT_NE(automatic.err.find("Camera: the simulated camera (no V4L2 camera was found)"), std::string::npos)
+      << automatic.err;
+
+  const Result listing = run({"cameras"});
+  EXPECT_EQ(listing.exitCode, 0);
+  EXPECT_NE(listing.out.find("No V4L2 camera was found."), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("lens wide, formats: 1280x720 at 30 fps"), std::string::npos) << listing.out;
+  EXPECT_EQ(run({"cameras", "--json"}).exitCode, 2);
 }
 
 TEST_F(CommandLineTest, ACaptureIsStoredInTheLibraryAndListed) {

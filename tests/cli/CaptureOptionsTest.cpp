@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 namespace tempello::cli {
 namespace {
 
@@ -35,6 +38,20 @@ TEST(CaptureOptions, FlagsInTheUsersUnits) {
   EXPECT_EQ(options.lens, ActiveBackCamera::telefoto);
   EXPECT_EQ(parsed({"--lens", "ultraWide"}).lens, ActiveBackCamera::ultraWideAngle);
   EXPECT_FALSE(parsed({"--camera", "sim"}).camera.sceneVideo);
+
+  using Kind = CameraChoice::Kind;
+  const std::tuple<const char*, Kind, std::optional<std::string>> cameras[] = {
+      {"auto", Kind::automatic, std::nullopt},
+      {"sim", Kind::simulated, std::nullopt},
+      {"v4l2", Kind::v4l2, std::nullopt},
+      {"v4l2:/dev/video2", Kind::v4l2, "/dev/video2"},
+  };
+  for (const auto& [text, kind, device] : cameras) {
+    const CameraChoice camera = parsed({"--camera", text}).camera;
+    EXPECT_EQ(camera.kind, kind) << text;
+    EXPECT_EQ(camera.device, device) << text;
+  }
+  EXPECT_EQ(parsed({}).camera.kind, Kind::automatic) << "a real camera when there is one";
 
   const std::pair<const char*, std::int64_t> intervals[] = {{"0.5s", 0}, {"0.5", 0}, {"1s", 1}, {"60s", 60}, {"7", 7}};
   for (auto [text, delay] : intervals) EXPECT_EQ(parsed({"--interval", text}).plan.delay, delay) << text;
@@ -75,6 +92,7 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--camera="}, "sim or sim:FILE"},
       {{"--camera", "sim:"}, "sim or sim:FILE"},
       {{"--camera", "/dev/video0"}, "sim or sim:FILE"},
+      {{"--camera", "v4l2:"}, "v4l2, v4l2:DEVICE"},
       {{"--lens", "fisheye"}, "wide, ultraWide or tele"},
       {{"--orientation", "portraitUpsideDown"}, "portrait, landscapeLeft or landscapeRight"},
       {{"--orientation", "LandscapeLeft"}, "portrait, landscapeLeft or landscapeRight"},
