@@ -1,5 +1,6 @@
 #include "app/camera/ViewController.h"
 
+#include "app/camera/HVCameraNoticeView.h"
 #include "app/camera/HVDelayView.h"
 #include "app/camera/HVFinderView.h"
 #include "app/camera/HVFocusView.h"
@@ -87,6 +88,12 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   metalView_->setupMetalView(&engine_.renderContext());
   engine_.setPreview(metalView_);
   engine_.setReadoutsHandler([this](Readouts readouts) { postReadouts(std::move(readouts)); });
+  engine_.setCameraLostHandler(
+      [this](const std::string& why) {
+        cameraNotice_->setText(tr("%1.\nConnect it again: Tempello picks it up as soon as it is back.")
+                                   .arg(QString::fromStdString(why)));
+      },
+      [this] { cameraNotice_->setText({}); });
   connect(&services_.motion, &motion::MotionSource::orientationChanged, this, &ViewController::deviceDidRotate);
   if (services_.motion.orientation() != DeviceOrientation::unknown) deviceDidRotate(services_.motion.orientation());
   engine_.start();
@@ -115,6 +122,7 @@ void ViewController::buildViews() {
   bottomBar_ = new HVBottomBar(sized.shortSide, sized.smallScreen);
   stackView_ = new HVStackView(sized.smallScreen);
   delayView_ = new HVDelayView;
+  cameraNotice_ = new HVCameraNoticeView;
   wheel_ = new HVIndicatorView;
   captureView_ = new CaptureView;
   recapView_ = new RecapView;
@@ -129,6 +137,7 @@ void ViewController::buildViews() {
   const std::pair<QGraphicsItem*, qreal> layers[] = {
       {metalView_, 0}, {focusView_, 0.5}, {wheel_, 0.5},     {topBar_, 1},       {menuBar_, 1},
       {bottomBar_, 1}, {stackView_, 1},   {captureView_, 1}, {histogramView_, 1}, {recapView_, 1.5}, {delayView_, 2},
+      {cameraNotice_, 2},
   };
   for (const auto& [item, z] : layers) {
     scene()->addItem(item);
@@ -187,6 +196,8 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   bottomBar_->setGeometry(geometry.bottomBar);
   stackView_->setGeometry(geometry.stackView);
   delayView_->setGeometry(geometry.delayView);
+  cameraNotice_->setGeometry(geometry.preview.adjusted(24, geometry.preview.height() / 2 - 80, -24,
+                                                       -(geometry.preview.height() / 2 - 80)));
   if (!wheelAnimation_ || wheelAnimation_->state() != QAbstractAnimation::Running) {
     wheel_->setGeometry(isWheelRaised_ ? geometry.wheelRaised : geometry.wheelLowered);
   }

@@ -33,6 +33,7 @@ class CaptureView;
 class HVBottomBar;
 class HVButton;
 class HVCameraSettingView;
+class HVCameraNoticeView;
 class HVDelayView;
 class HVFinderView;
 class HVFocusView;
@@ -122,6 +123,7 @@ class ViewController : public QGraphicsView,
   HVStackView* stackView() const { return stackView_; }
   HVMetalView* preview() const { return metalView_; }
   HVDelayView* delayView() const { return delayView_; }
+  HVCameraNoticeView* cameraNotice() const { return cameraNotice_; }
   HVIndicatorView* wheel() const { return wheel_; }
   RecapView* recapView() const { return recapView_; }
   CaptureView* captureView() const { return captureView_; }
@@ -219,6 +221,7 @@ class ViewController : public QGraphicsView,
   HVBottomBar* bottomBar_ = nullptr;
   HVStackView* stackView_ = nullptr;
   HVDelayView* delayView_ = nullptr;
+  HVCameraNoticeView* cameraNotice_ = nullptr;
   HVIndicatorView* wheel_ = nullptr;
   RecapView* recapView_ = nullptr;
   CaptureView* captureView_ = nullptr;

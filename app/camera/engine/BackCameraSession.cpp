@@ -39,6 +39,14 @@ void BackCameraSession::startSession() {
   sessionQueue_.async([this] { setupAndStartCaptureSession(); });
 }
 
+void BackCameraSession::restartSession() {
+  sessionQueue_.async([this] {
+    if (!captureSession_) return;
+    captureSession_->stopRunning();
+    captureSession_->startRunning();
+  });
+}
+
 bool BackCameraSession::isRunning() const {
   bool running = false;
   sessionQueue_.sync([&] { running = captureSession_ && captureSession_->isRunning(); });

@@ -41,6 +41,9 @@ class BackCameraSession {
   // Queues the session's creation and start on the session queue. A device
   // without a usable back camera ends the program with a message.
   void startSession();
+  // Stops and starts the running session again: a camera that was lost is
+  // looked for afresh.
+  void restartSession();
 
   // Moves to the next lens that the device has (wide angle, ultra wide,
   // telephoto, round again) and reconfigures the session for it. Returns the

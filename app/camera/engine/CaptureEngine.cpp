@@ -3,6 +3,8 @@
 #include "app/recording/TimeLapseManager.h"
 #include "platform/defaults/UserDefaults.h"
 
+#include <utility>
+
 namespace tempello {
 
 namespace {
@@ -62,9 +64,21 @@ void CaptureEngine::start() {
 }
 
 void CaptureEngine::cameraLost(const std::string& why) {
-  cameraLost_ = true;
+  if (std::exchange(cameraLost_, true)) return;  // still lost: a retry found nothing
+  framesWhenLost_ = pipeline_.framesReceived();
   shutter_.stopCapture();
+  cameraRetry_.schedule();
   if (cameraLostHandler_) cameraLostHandler_(why);
+}
+
+void CaptureEngine::lookForCamera() {
+  if (pipeline_.framesReceived() > framesWhenLost_) {
+    cameraRetry_.invalidate();
+    cameraLost_ = false;
+    if (cameraBackHandler_) cameraBackHandler_();
+    return;
+  }
+  session_->restartSession();
 }
 
 void CaptureEngine::setLens(ActiveBackCamera lens) { session_->switchToCamera(static_cast<int>(caseIndex(lens))); }

@@ -7,11 +7,13 @@
 #include "app/recording/HVMetalManager.h"
 #include "app/recording/LongExposureStep.h"
 #include "app/recording/TimeLapseRecorder.h"
+#include "platform/dispatch/RepeatingTimer.h"
 #include "platform/imaging/RenderContext.h"
 #include "platform/media/EncoderQuality.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,9 +65,13 @@ class CaptureEngine : private RecordingStatusDelegate {
   // Before start(): told, on the main thread, when the camera stops delivering
   // for good (unplugged, failed), with why for the user. A capture under way
   // has been ended by then, and its movie is stored with the frames taken.
-  void setCameraLostHandler(std::function<void(const std::string& why)> handler) {
-    cameraLostHandler_ = std::move(handler);
+  // The engine then looks for the camera every kCameraRetry, and says when it
+  // delivers again.
+  void setCameraLostHandler(std::function<void(const std::string& why)> lost, std::function<void()> back = {}) {
+    cameraLostHandler_ = std::move(lost);
+    cameraBackHandler_ = std::move(back);
   }
+  static constexpr std::chrono::milliseconds kCameraRetry{2000};
   bool isCameraLost() const { return cameraLost_; }
   // Loads the stacking kernels, prepares the first movie and queues the
   // session's start on the session queue.
@@ -125,10 +131,14 @@ class CaptureEngine : private RecordingStatusDelegate {
   FramePipeline pipeline_;
   ManualControls manualControls_;
   void cameraLost(const std::string& why);
+  void lookForCamera();
 
   std::function<void(Readouts)> readoutsHandler_;
   std::function<void(const std::string& why)> cameraLostHandler_;
+  std::function<void()> cameraBackHandler_;
   bool cameraLost_ = false;
+  std::int64_t framesWhenLost_ = 0;
+  dispatch::RepeatingTimer cameraRetry_{kCameraRetry, [this] { lookForCamera(); }};
   // Carries the camera's loss to the main thread; gone with the engine, so a
   // loss reported while the engine ends reaches nothing.
   QObject mainThread_;

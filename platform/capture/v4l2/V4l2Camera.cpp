@@ -1,5 +1,6 @@
 #include "platform/capture/v4l2/V4l2Camera.h"
 
+#include "platform/base/Log.h"
 #include "platform/capture/WhiteBalanceModel.h"
 #include "platform/capture/v4l2/V4l2Calls.h"
 #include "platform/capture/v4l2/V4l2CameraStream.h"
@@ -174,7 +175,42 @@ DeviceStatus V4l2Camera::claim() {
   return DeviceStatus::success();
 }
 
+V4l2Status V4l2Camera::reopen() {
+  V4l2Result<V4l2Node> node = V4l2Node::open(info_.path);
+  if (!node.ok()) return node.error();
+  std::unique_lock lock(mutex_);
+  node_ = std::move(node).value();
+  gone_ = false;
+  // Plugged in again it starts afresh: the settings made before are set again.
+  auto has = [](const auto& modes, auto mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
+  const ControlCapabilities& can = controls_.capabilities();
+  ControlValues settings;
+  if (has(can.exposureModes, settings_.exposureMode)) settings.exposureMode = settings_.exposureMode;
+  if (has(can.focusModes, settings_.focusMode)) settings.focusMode = settings_.focusMode;
+  if (has(can.whiteBalanceModes, settings_.whiteBalanceMode)) settings.whiteBalanceMode = settings_.whiteBalanceMode;
+  if (settings_.exposureMode == ExposureMode::custom) {
+    if (can.iso) settings.iso = settings_.iso;
+    if (can.exposureDuration) settings.exposureDuration = settings_.exposureDuration;
+  }
+  if (can.bias) settings.bias = settings_.exposureTargetBias;
+  if (settings_.focusMode == FocusMode::locked && can.lensPosition) settings.lensPosition = settings_.lensPosition;
+  if (settings_.whiteBalanceMode == WhiteBalanceMode::locked && can.temperature) {
+    settings.temperature = temperatureAndTintForGains(settings_.whiteBalanceGains).temperature;
+  }
+  if (const std::optional<ControlFailure> failure = controls_.write(node_.fd(), settings)) {
+    logLine("Camera: " + info_.path + " is back, but its settings could not be made again: " + failure->message);
+  }
+  refresh(lock);
+  return v4l2Success();
+}
+
 std::unique_ptr<FrameStream> V4l2Camera::openStream(StreamRequest request) {
+  if (gone_) {
+    if (V4l2Status reopened = reopen(); !reopened.ok()) {
+      if (request.lost) request.lost(reopened.error().message);
+      return nullptr;
+    }
+  }
   const V4l2CaptureMode mode = modes_[settings().format];
   return std::make_unique<V4l2CameraStream>(
       V4l2CameraStream::Source{.node = node_, .multiplanar = info_.multiplanar, .mode = mode,

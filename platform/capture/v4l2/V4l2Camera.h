@@ -23,8 +23,9 @@ namespace tempello::capture::v4l2 {
 // the device model are the gains of the colour temperature the camera is set
 // to. Neither point of interest is offered: V4L2 has no such control.
 //
-// Error policy: values. Once the camera is found unplugged it stays gone:
-// every change is refused and a stream reports it lost at once.
+// Error policy: values. Once the camera is found unplugged it is gone: every
+// change is refused until a new stream finds it plugged in again at its path
+// (openStream() opens it afresh), and a stream that cannot reports it lost.
 class V4l2Camera final : public CameraBackend {
  public:
   // Opens the camera; the error says why it cannot be used (busy, no
@@ -50,11 +51,13 @@ class V4l2Camera final : public CameraBackend {
              int uprightQuarterTurns);
   // The settings with what the camera reports now; `lock` holds mutex_.
   void refresh(std::unique_lock<std::mutex>& lock) const;
+  // Opens the camera again after it was gone; the error says why it cannot.
+  V4l2Status reopen();
   // A failed control call: the camera may have gone.
   DeviceStatus refused(const ControlFailure& failure);
 
   const V4l2DeviceInfo info_;
-  const V4l2Node node_;
+  V4l2Node node_;  // replaced only while gone, with no stream running
   const std::vector<V4l2CaptureMode> modes_;
   const V4l2Controls controls_;
   const int uprightQuarterTurns_;  // clockwise turns that bring the sensor's picture upright

@@ -13,22 +13,27 @@
 
 namespace tempello::testing {
 
-// The camera screen over the simulated camera, with its own library and a
+// The camera screen over the simulated camera (or another), with its own library and a
 // screen without backlight or desktop services, shown in a 393 × 852 window.
 class CameraScreenFixture : public ::testing::Test {
  protected:
   CameraScreenFixture() { open(TEMPELLO_BIN_DIR "/default.so"); }
 
-  // The camera screen anew, with the viewfinder overlays' kernels from `filterLibrary`.
-  void open(const std::filesystem::path& filterLibrary) {
+  // The camera screen anew, with the viewfinder overlays' kernels from
+  // `filterLibrary`, over `with` or else the simulated camera.
+  void open(const std::filesystem::path& filterLibrary, std::unique_ptr<capture::Camera> with = nullptr) {
     screen.reset();
+    camera.reset();
     const std::filesystem::path root = folder.path().toStdString();
     library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
                                           root / "authorization"});
     library->setAuthorizationPrompt([] { return true; });
     videos = std::make_unique<gallery::HVVideoAccessManager>(*library);
-    auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
-    camera = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
+    if (with == nullptr) {
+      auto made = capture::SimulatedCamera::create({.framesPerSecond = 10});
+      with = std::move(std::get<std::unique_ptr<capture::SimulatedCamera>>(made));
+    }
+    camera = std::move(with);
     screen = std::make_unique<ViewController>(services(filterLibrary));
     screen->resize(393, 852);
     screen->show();
@@ -55,7 +60,7 @@ class CameraScreenFixture : public ::testing::Test {
   // The library notifies the video list until it is gone: the list goes last.
   std::unique_ptr<gallery::HVVideoAccessManager> videos;
   std::unique_ptr<photos::PhotoLibrary> library;
-  std::unique_ptr<capture::SimulatedCamera> camera;
+  std::unique_ptr<capture::Camera> camera;
   motion::ScriptedMotion motion;
   system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
                                       system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};

@@ -1,6 +1,6 @@
 // A real camera unplugged in the middle of a capture, played by a fake V4L2
-// webcam: the capture ends, the movie keeps the frames taken, and the front
-// end hears why.
+// webcam: the capture ends, the movie keeps the frames taken, the front end
+// hears why, and the camera is picked up again once it is back.
 #include "app/camera/engine/CaptureEngine.h"
 #include "platform/capture/v4l2/V4l2CameraSet.h"
 #include "platform/defaults/UserDefaults.h"
@@ -37,38 +37,41 @@ class Outcomes : public RecordingStatusDelegate, public ShutterView {
   bool shutterSelected = false;
 };
 
-// A webcam sending grey YUYV frames at about 30 a second until it is unplugged.
+// A webcam sending grey YUYV frames at about 30 a second until it is
+// unplugged; plugged in again, it is a new node at the same path.
 class Webcam {
  public:
-  explicit Webcam(FakeV4l2Devices& devices) : node_(devices.add("/dev/video0")) {
-    node_.formats = {{.fourcc = V4L2_PIX_FMT_YUYV, .sizes = {{320, 240, {30}}}}};
-    node_.otherIoctl = [this](unsigned long request, void* argument) { return controls_.ioctl(request, argument); };
-  }
+  explicit Webcam(FakeV4l2Devices& devices) : devices_(devices) { plugIn(); }
   ~Webcam() { unplug(); }
 
-  void startSending() {
-    sender_ = std::thread([this] {
+  void plugIn() {
+    node_ = &devices_.add("/dev/video0");
+    node_->formats = {{.fourcc = V4L2_PIX_FMT_YUYV, .sizes = {{320, 240, {30}}}}};
+    node_->otherIoctl = [this](unsigned long request, void* argument) { return controls_.ioctl(request, argument); };
+    unplugged_ = false;
+    sender_ = std::thread([this, node = node_] {
       const std::vector<std::uint8_t> frame(320 * 240 * 2, 128);
       while (!unplugged_) {
-        node_.pushFrame(frame);
+        node->pushFrame(frame);
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
       }
     });
   }
   void unplug() {
     if (unplugged_.exchange(true)) return;
-    node_.disappear();
-    if (sender_.joinable()) sender_.join();
+    node_->disappear();
+    sender_.join();
   }
 
  private:
-  FakeV4l2Device& node_;
+  FakeV4l2Devices& devices_;
+  FakeV4l2Device* node_ = nullptr;
   FakeV4l2Controls controls_ = FakeV4l2Controls::uvcWebcam();
-  std::atomic<bool> unplugged_ = false;
+  std::atomic<bool> unplugged_ = true;
   std::thread sender_;
 };
 
-TEST(CameraLoss, AWebcamUnpluggedMidCaptureEndsItWithTheMovieStoredAndSaysWhy) {
+TEST(CameraLoss, AWebcamUnpluggedMidCaptureEndsItWithTheMovieStoredAndIsPickedUpWhenBack) {
   QTemporaryDir folder;
   const std::filesystem::path root = folder.path().toStdString();
   auto library = photos::PhotoLibrary::open({root / "Videos", root / "index.sqlite", root / "thumbnails",
@@ -82,6 +85,7 @@ TEST(CameraLoss, AWebcamUnpluggedMidCaptureEndsItWithTheMovieStoredAndSaysWhy) {
 
   Outcomes front;
   std::vector<std::string> lost;
+  int back = 0;
   {
     CaptureEngine engine({.camera = camera->devices(),
                           .library = *library,
@@ -89,10 +93,9 @@ TEST(CameraLoss, AWebcamUnpluggedMidCaptureEndsItWithTheMovieStoredAndSaysWhy) {
                           .documents = root,
                           .kernelLibrary = TEMPELLO_BIN_DIR "/HVLib.so"},
                          front, front);
-    engine.setCameraLostHandler([&](const std::string& why) { lost.push_back(why); });
+    engine.setCameraLostHandler([&](const std::string& why) { lost.push_back(why); }, [&] { ++back; });
     engine.start();
     engine.waitUntilConfigured();
-    webcam.startSending();
     ASSERT_TRUE(runEventsUntil([&] { return engine.pipeline().framesReceived() > 0; }));
 
     engine.didTapShutterTest({.nframes = 100, .delay = 0});
@@ -102,6 +105,13 @@ TEST(CameraLoss, AWebcamUnpluggedMidCaptureEndsItWithTheMovieStoredAndSaysWhy) {
     EXPECT_TRUE(engine.isCameraLost());
     EXPECT_FALSE(engine.isCapturing());
     EXPECT_FALSE(front.shutterSelected);
+
+    // Plugged in again, the camera is found and delivers again.
+    webcam.plugIn();
+    ASSERT_TRUE(runEventsUntil([&] { return back == 1; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(engine.isCameraLost());
+    const std::int64_t frames = engine.pipeline().framesReceived();
+    EXPECT_TRUE(runEventsUntil([&] { return engine.pipeline().framesReceived() > frames + 5; }));
   }
   ASSERT_EQ(lost.size(), 1u);
   EXPECT_THAT(lost[0], ::testing::HasSubstr("/dev/video0"));
