@@ -210,11 +210,13 @@ bool FrameConverter::State::prepareScaler(AVPixelFormat format, bool fullRange, 
   if (scaler && format == scalerFormat && fullRange == scalerFullRange) return true;
   scalerFormat = AV_PIX_FMT_NONE;
   const bool shrinking = scaled.width < crop.width || scaled.height < crop.height;
-  // Chroma interpolated for every output pixel rather than shared by pairs:
-  // about 2.5 times the cost of swscale's quickest YUV to RGB (8 ms against
-  // 3 ms for a 1080p YUYV frame on one core), for colour edges that stay put
-  // and half the error once scaled (bench/capture/V4l2ConvertBench.cpp).
-  const int quality = SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+  // Scaled, chroma is interpolated for every output pixel rather than shared
+  // by pairs: colour edges stay put and the error halves, for about twice the
+  // cost. At the frame's own size the pairs are how the camera sampled it, and
+  // swscale's quickest YUV to RGB is as good: 4 ms against 8 ms for a 1080p
+  // YUYV frame on one core (bench/capture/v4l2_convert_peers.sh).
+  const bool scaling = shrinking || scaled.width > crop.width || scaled.height > crop.height;
+  const int quality = scaling ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP : 0;
   scaler.reset(sws_getContext(crop.width, crop.height, format, scaled.width, scaled.height, AV_PIX_FMT_BGRA,
                               (shrinking ? SWS_AREA : SWS_BILINEAR) | quality, nullptr, nullptr, nullptr));
   if (!scaler) {

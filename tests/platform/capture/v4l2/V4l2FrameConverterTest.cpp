@@ -24,13 +24,15 @@ enum class Shape { packed, semiPlanar, planar, jpeg };
 
 // How close a converted frame must come to the picture it was made from. The
 // limits sit well below what a wrong range (mean 8 to 10) or matrix (max ~34)
-// gives on the wave picture.
+// gives on the wave picture. At its own size a frame is converted with its
+// chroma shared by each pair of pixels, as the camera sampled it: about 2
+// levels off on average.
 struct Limits {
   double mean = 0;
   int max = 0;
 };
 constexpr Limits kExact{0, 0};
-constexpr Limits kYuv422{1.5, 8};
+constexpr Limits kYuv422{2.5, 8};
 constexpr Limits kYuv420{2.0, 8};
 constexpr Limits kJpeg{2.0, 10};
 constexpr Limits kGrey{0.1, 1};
