@@ -1,18 +1,8 @@
 #include "app/camera/HVCameraNoticeView.h"
 
-#include "app/controls/Colors.h"
-#include "app/model/Palette.h"
-
-#include <QFont>
-#include <QPainter>
+#include "app/camera/TextPanel.h"
 
 namespace tempello {
-
-namespace {
-
-constexpr qreal kMargin = 20;
-
-}  // namespace
 
 HVCameraNoticeView::HVCameraNoticeView(QGraphicsItem* parent) : QGraphicsWidget(parent) { setVisible(false); }
 
@@ -23,19 +13,7 @@ void HVCameraNoticeView::setText(const QString& text) {
 }
 
 void HVCameraNoticeView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  painter->setRenderHint(QPainter::Antialiasing);
-  QColor background = toQColor(HVRawColors::background);
-  background.setAlphaF(0.8f);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(background);
-  painter->drawRoundedRect(rect(), 20, 20);
-
-  QFont font = painter->font();
-  font.setPixelSize(17);
-  font.setWeight(QFont::Medium);
-  painter->setFont(font);
-  painter->setPen(Qt::white);
-  painter->drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignCenter | Qt::TextWordWrap, text_);
+  paintTextPanel(*painter, rect(), text_, {.pixelSize = 17, .backgroundOpacity = 0.8f, .margin = 20, .wraps = true});
 }
 
 }  // namespace tempello

@@ -1,10 +1,6 @@
 #include "app/camera/HVDelayView.h"
 
-#include "app/controls/Colors.h"
-#include "app/model/Palette.h"
-
-#include <QFont>
-#include <QPainter>
+#include "app/camera/TextPanel.h"
 
 namespace tempello {
 
@@ -16,19 +12,7 @@ void HVDelayView::setText(const QString& text) {
 }
 
 void HVDelayView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  painter->setRenderHint(QPainter::Antialiasing);
-  QColor background = toQColor(HVRawColors::background);
-  background.setAlphaF(0.7f);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(background);
-  painter->drawRoundedRect(rect(), 20, 20);
-
-  QFont font = painter->font();
-  font.setPixelSize(40);
-  font.setWeight(QFont::Medium);
-  painter->setFont(font);
-  painter->setPen(Qt::white);
-  painter->drawText(rect(), Qt::AlignCenter, text_);
+  paintTextPanel(*painter, rect(), text_, {.pixelSize = 40});
 }
 
 }  // namespace tempello
