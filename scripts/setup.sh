@@ -15,6 +15,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # video library index
   libsqlite3-dev
+  # account sign-in: SHA-256 (OpenSSL) and the ID token's signature (cjose)
+  libssl-dev libcjose-dev libjansson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # side-by-side stacking comparison in bench/compute
