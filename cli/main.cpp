@@ -2,7 +2,8 @@
 // camera; `tempello capture ...` records a time-lapse headless; `tempello
 // library ...` lists, deletes, marks and exports the stored videos;
 // `tempello permissions ...` shows and sets the camera's and library's access;
-// `tempello cameras` lists the cameras.
+// `tempello cameras` lists the cameras; `tempello account ...` signs in.
+#include "cli/AccountCommand.h"
 #include "cli/AppCommand.h"
 #include "cli/CamerasCommand.h"
 #include "cli/CaptureCommand.h"
@@ -20,6 +21,7 @@ const char* const kUsage =
     "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--window WxH]\n"
     "                                   open the camera screen\n"
     "       tempello cameras             list the cameras: the real (V4L2) ones and the simulated one\n"
+    "       tempello account sign-in|delete [--no-browser]   sign in to the account, or ask for its deletion\n"
     "       tempello capture [options]   record a time-lapse headless and store it (see tempello capture --help)\n"
     "       tempello library list [--favourites] [--json]   list the stored videos, newest first\n"
     "       tempello library delete ID|PATH... [--yes]      delete stored videos\n"
@@ -55,6 +57,7 @@ int run(int argc, char** argv) {
   if (arguments[0] == "library") return tempello::cli::runLibrary(rest);
   if (arguments[0] == "permissions") return tempello::cli::runPermissions(rest);
   if (arguments[0] == "cameras") return tempello::cli::runCameras(rest);
+  if (arguments[0] == "account") return tempello::cli::runAccount(rest);
   std::cerr << "tempello: unknown command '" << arguments[0] << "'\n" << kUsage;
   return 2;
 }

@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
+#include <string_view>
+
 namespace tempello::account {
 
 namespace {
@@ -26,8 +28,8 @@ std::string codeChallenge(const std::string& codeVerifier) {
   return digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
 }
 
-QUrl AuthorizationRequest::url(const QUrl& authorizationEndpoint, const std::string& clientId,
-                               const QUrl& redirectUri) const {
+QUrl AuthorizationRequest::url(const QUrl& authorizationEndpoint, const std::string& clientId, const QUrl& redirectUri,
+                               bool withNonce) const {
   QUrlQuery query(authorizationEndpoint);
   const std::pair<const char*, QString> parameters[] = {
       {"response_type", "code"},
@@ -41,7 +43,9 @@ QUrl AuthorizationRequest::url(const QUrl& authorizationEndpoint, const std::str
   };
   // Every value is made of characters a query carries as they are, but for
   // the scope's spaces, which QUrl encodes.
-  for (const auto& [name, value] : parameters) query.addQueryItem(name, value);
+  for (const auto& [name, value] : parameters) {
+    if (withNonce || std::string_view(name) != "nonce") query.addQueryItem(name, value);
+  }
   QUrl url = authorizationEndpoint;
   url.setQuery(query);
   return url;

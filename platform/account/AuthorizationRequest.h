@@ -18,8 +18,10 @@ struct AuthorizationRequest {
   static AuthorizationRequest fresh();
   // The address to open in the user's browser: `authorizationEndpoint` from
   // the provider's discovery document with the parameters of the flow,
-  // scopes "openid profile email".
-  QUrl url(const QUrl& authorizationEndpoint, const std::string& clientId, const QUrl& redirectUri) const;
+  // scopes "openid profile email"; the request nonce only `withNonce` (a
+  // re-authorisation is made without one).
+  QUrl url(const QUrl& authorizationEndpoint, const std::string& clientId, const QUrl& redirectUri,
+           bool withNonce = true) const;
 };
 
 // PKCE's S256 challenge: the base64url (unpadded) SHA-256 of the verifier.

@@ -65,7 +65,7 @@ std::variant<SignedInUser, std::string> verifyIdToken(const std::string& token, 
   if (!claims.value("exp").isDouble() || claims.value("exp").toDouble() + expected.leeway.count() < now.count()) {
     return std::string("the ID token has expired");
   }
-  if (expected.nonce.empty() || claims.value("nonce").toString().toStdString() != expected.nonce) {
+  if (expected.nonce && (expected.nonce->empty() || claims.value("nonce").toString().toStdString() != *expected.nonce)) {
     return std::string("the ID token answers another sign-in request (nonce)");
   }
   const std::string user = claims.value("sub").toString().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,7 +20,9 @@ struct SignedInUser {
 struct TokenExpectations {
   std::string issuer;    // the provider's, as its discovery document says
   std::string audience;  // this application's client id
-  std::string nonce;     // the request nonce the sign-in was made with
+  // The request nonce the sign-in was made with; none for a request made
+  // without one (a re-authorisation), whose token is not asked for one.
+  std::optional<std::string> nonce;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   std::chrono::seconds leeway{60};  // clocks a little apart still agree
 };

@@ -1,0 +1,104 @@
+#include "cli/AccountCommand.h"
+
+#include "platform/account/AccountSettings.h"
+#include "platform/account/BrowserSignIn.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QProcess>
+
+#include <iostream>
+#include <unistd.h>
+
+namespace tempello::cli {
+
+const char* const kAccountUsage =
+    "usage: tempello account sign-in [--no-browser]        sign in and record the account\n"
+    "       tempello account delete [--no-browser] [--yes]  ask for the account's deletion\n"
+    "\n"
+    "Both sign in with the account's OpenID Connect provider in your browser (set in\n"
+    "account.ini in the configuration folder: provider/issuer, provider/clientId,\n"
+    "database/url, database/user, database/password). --no-browser prints the address to\n"
+    "open instead. delete asks first on the terminal, unless --yes is given.\n"
+    "Exit status: 0 recorded, 1 not recorded (the reason on standard error), 2 bad arguments.\n";
+
+namespace {
+
+int usageError(const std::string& message) {
+  std::cerr << "tempello account: " << message << "\n\n" << kAccountUsage;
+  return 2;
+}
+
+bool confirmedOnTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return false;
+  std::cerr << "Do you wish to delete your account from our servers? [y/N] " << std::flush;
+  std::string answer;
+  std::getline(std::cin, answer);
+  return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+}  // namespace
+
+int runAccount(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return usageError("sign-in or delete?");
+  if (arguments[0] == "--help" || arguments[0] == "-h") {
+    std::cout << kAccountUsage;
+    return 0;
+  }
+  const bool deleting = arguments[0] == "delete";
+  if (!deleting && arguments[0] != "sign-in") return usageError("unknown action '" + arguments[0] + "'");
+  bool noBrowser = false, yes = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--no-browser") {
+      noBrowser = true;
+    } else if (arguments[i] == "--yes" && deleting) {
+      yes = true;
+    } else {
+      return usageError("unknown flag '" + arguments[i] + "'");
+    }
+  }
+
+  const auto read = account::AccountSettings::read(account::AccountSettings::standardFile());
+  if (auto* problem = std::get_if<std::string>(&read)) {
+    std::cerr << "tempello account: " << *problem << std::endl;
+    return 1;
+  }
+  if (std::holds_alternative<std::monostate>(read)) {
+    std::cerr << "tempello account: no account service is configured; set provider/issuer and provider/clientId in "
+              << account::AccountSettings::standardFile().string() << std::endl;
+    return 1;
+  }
+  if (deleting && !yes && !confirmedOnTerminal()) {
+    std::cerr << "tempello account: nothing was asked (confirm with --yes when not on a terminal)" << std::endl;
+    return 1;
+  }
+
+  int argc = 1;
+  char name[] = "tempello";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QNetworkAccessManager network;
+  account::AccountServer server(std::get<account::AccountSettings>(read), network);
+  int status = 1;
+  account::BrowserSignIn signIn(
+      server, deleting ? account::BrowserSignIn::Purpose::deletion : account::BrowserSignIn::Purpose::signIn,
+      [noBrowser](const QUrl& address) {
+        const QString text = address.toString(QUrl::FullyEncoded);
+        // The browser is started with the address as its one argument, never through a shell.
+        if (noBrowser || !QProcess::startDetached(QStringLiteral("xdg-open"), {text})) {
+          std::cout << "Open this address in your browser to sign in:\n" << text.toStdString() << std::endl;
+        } else {
+          std::cerr << "Signing in in your browser..." << std::endl;
+        }
+      },
+      [&status](const account::BrowserSignIn::Outcome& outcome) {
+        using Kind = account::BrowserSignIn::Outcome::Kind;
+        status = outcome.kind == Kind::written ? 0 : 1;
+        QCoreApplication::quit();
+      });
+  signIn.start();
+  app.exec();
+  return status;
+}
+
+}  // namespace tempello::cli

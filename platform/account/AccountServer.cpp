@@ -1,0 +1,120 @@
+#include "platform/account/AccountServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+namespace tempello::account {
+
+namespace {
+
+constexpr int kTimeoutMilliseconds = 30000;
+
+// Calls `done` with the reply's JSON object once it has finished, or with why
+// not; `what` names the request in the reason.
+void whenAnswered(QNetworkReply* reply, std::string what,
+                  std::function<void(std::variant<QJsonObject, Failure>)> done) {
+  reply->setParent(nullptr);
+  QObject::connect(reply, &QNetworkReply::finished, [reply, what = std::move(what), done = std::move(done)] {
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0) {
+      return done(Failure{what + " failed: " + reply->errorString().toStdString()});
+    }
+    if (status < 200 || status > 299) return done(Failure{what + " was refused (HTTP " + std::to_string(status) + ")"});
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject()) {
+      return done(Failure{what + " gave no JSON object"});
+    }
+    done(json.object());
+  });
+}
+
+QNetworkRequest requestTo(const QUrl& url) {
+  QNetworkRequest request(url);
+  request.setTransferTimeout(kTimeoutMilliseconds);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  return request;
+}
+
+}  // namespace
+
+AccountServer::AccountServer(AccountSettings settings, QNetworkAccessManager& network)
+    : settings_(std::move(settings)), network_(network) {}
+
+void AccountServer::discover(std::function<void(std::variant<ProviderEndpoints, Failure>)> done) {
+  QUrl url = settings_.issuer;
+  url.setPath(url.path().chopped(url.path().endsWith('/') ? 1 : 0) + "/.well-known/openid-configuration");
+  whenAnswered(network_.get(requestTo(url)), "The provider's discovery", [this, done](auto answer) {
+    if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
+    const QJsonObject document = std::get<QJsonObject>(answer);
+    // The document must speak for the issuer it was fetched from.
+    if (QUrl(document.value("issuer").toString()) != settings_.issuer) {
+      return done(Failure{"The provider's discovery names another issuer"});
+    }
+    ProviderEndpoints endpoints{QUrl(document.value("authorization_endpoint").toString()),
+                                QUrl(document.value("token_endpoint").toString()),
+                                QUrl(document.value("jwks_uri").toString())};
+    if (!endpoints.authorization.isValid() || !endpoints.token.isValid() || !endpoints.keys.isValid()) {
+      return done(Failure{"The provider's discovery lacks an endpoint"});
+    }
+    done(endpoints);
+  });
+}
+
+void AccountServer::exchangeCode(const ProviderEndpoints& provider, const std::string& code, const QUrl& redirectUri,
+                                 const std::string& codeVerifier,
+                                 std::function<void(std::variant<std::string, Failure>)> done) {
+  const std::pair<const char*, QString> fields[] = {
+      {"grant_type", "authorization_code"},
+      {"code", QString::fromStdString(code)},
+      {"redirect_uri", redirectUri.toString()},
+      {"client_id", QString::fromStdString(settings_.clientId)},
+      {"code_verifier", QString::fromStdString(codeVerifier)},
+  };
+  QByteArray form;  // application/x-www-form-urlencoded
+  for (const auto& [name, value] : fields) {
+    form += (form.isEmpty() ? "" : "&") + QByteArray(name) + "=" + QUrl::toPercentEncoding(value);
+  }
+  QNetworkRequest request = requestTo(provider.token);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  whenAnswered(network_.post(request, form), "The code exchange",
+               [done](auto answer) {
+                 if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
+                 const std::string token = std::get<QJsonObject>(answer).value("id_token").toString().toStdString();
+                 if (token.empty()) return done(Failure{"The code exchange gave no ID token"});
+                 done(token);
+               });
+}
+
+void AccountServer::fetchKeys(const ProviderEndpoints& provider,
+                              std::function<void(std::variant<std::string, Failure>)> done) {
+  whenAnswered(network_.get(requestTo(provider.keys)), "The provider's keys", [done](auto answer) {
+    if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
+    done(QJsonDocument(std::get<QJsonObject>(answer)).toJson(QJsonDocument::Compact).toStdString());
+  });
+}
+
+void AccountServer::writeRecord(const std::string& collection, const SignedInUser& user,
+                                std::function<void(std::optional<Failure>)> done) {
+  QUrl url = settings_.database;
+  url.setPath(url.path().chopped(url.path().endsWith('/') ? 1 : 0) + "/" + QString::fromStdString(collection));
+  QNetworkRequest request = requestTo(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  if (!settings_.databaseUser.empty()) {
+    const QByteArray credentials = QByteArray::fromStdString(settings_.databaseUser + ":" + settings_.databasePassword);
+    request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
+  }
+  const QJsonObject record{{"userId", QString::fromStdString(user.userId)},
+                           {"firstName", QString::fromStdString(user.givenName)},
+                           {"lastName", QString::fromStdString(user.familyName)},
+                           {"email", QString::fromStdString(user.email)}};
+  whenAnswered(network_.post(request, QJsonDocument(record).toJson(QJsonDocument::Compact)),
+               "Writing the \"" + collection + "\" record", [done](auto answer) {
+                 if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
+                 done(std::nullopt);
+               });
+}
+
+}  // namespace tempello::account

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/account/AccountSettings.h"
+#include "platform/account/IdToken.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+#include <variant>
+
+namespace tempello::account {
+
+// The provider's addresses, from its discovery document.
+struct ProviderEndpoints {
+  QUrl authorization;
+  QUrl token;
+  QUrl keys;  // its published signing keys (JWKS)
+};
+
+struct Failure {
+  std::string reason;  // says what failed, never a token, code or personal field
+};
+
+// The account's two servers over HTTP: the OpenID Connect provider and the
+// database. Every call answers once, on the main thread, with the result or
+// a Failure. Error policy: values.
+class AccountServer {
+ public:
+  AccountServer(AccountSettings settings, QNetworkAccessManager& network);
+
+  void discover(std::function<void(std::variant<ProviderEndpoints, Failure>)> done);
+  // Trades the redirect's code for the ID token (with the PKCE verifier).
+  void exchangeCode(const ProviderEndpoints& provider, const std::string& code, const QUrl& redirectUri,
+                    const std::string& codeVerifier, std::function<void(std::variant<std::string, Failure>)> done);
+  // The provider's signing keys, as a JWKS document.
+  void fetchKeys(const ProviderEndpoints& provider, std::function<void(std::variant<std::string, Failure>)> done);
+  // Writes one record of the user ("userId", "firstName", "lastName",
+  // "email") under `collection` ("users" or "delete") with a key the database
+  // makes, in one request: a record is never half written.
+  void writeRecord(const std::string& collection, const SignedInUser& user,
+                   std::function<void(std::optional<Failure>)> done);
+
+  const AccountSettings& settings() const { return settings_; }
+
+ private:
+  const AccountSettings settings_;
+  QNetworkAccessManager& network_;
+};
+
+}  // namespace tempello::account

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/account/AccountServer.h"
+#include "platform/account/AuthorizationRequest.h"
+#include "platform/account/LoopbackRedirect.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tempello::account {
+
+// One sign-in with the provider in the user's browser, from the request to a
+// verified ID token, and the account's record written: the user record of a
+// sign-in, or the deletion request of a re-authorisation. Nothing is written
+// unless the token verifies. The console hears the outcome only, never a
+// token, code, nonce, name or e-mail. Main thread.
+class BrowserSignIn : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Purpose {
+    signIn,    // with a nonce; writes "users"
+    deletion,  // a re-authorisation without nonce; writes "delete"
+  };
+  struct Outcome {
+    enum class Kind { written, cancelled, failed };
+    Kind kind = Kind::failed;
+    std::string reason;  // for failed: what failed, free of personal data
+  };
+
+  // `openBrowser` is given the address to show the user; `done` hears the
+  // outcome once.
+  BrowserSignIn(AccountServer& server, Purpose purpose, std::function<void(const QUrl&)> openBrowser,
+                std::function<void(Outcome)> done);
+  ~BrowserSignIn() override;
+
+  void start();
+
+ private:
+  void requestInBrowser(const ProviderEndpoints& provider);
+  void redeem(const ProviderEndpoints& provider, const std::string& code);
+  void finish(Outcome outcome);
+
+  AccountServer& server_;
+  const Purpose purpose_;
+  std::function<void(const QUrl&)> openBrowser_;
+  std::function<void(Outcome)> done_;
+  const AuthorizationRequest request_ = AuthorizationRequest::fresh();
+  std::unique_ptr<LoopbackRedirect> redirect_;
+  bool finished_ = false;
+};
+
+}  // namespace tempello::account
