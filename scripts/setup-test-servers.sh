@@ -15,4 +15,6 @@ if [ -f "$installed" ] && [ "$installed" -nt "$servers/package-lock.json" ] &&
    (cd "$servers" && npm ls --all >/dev/null 2>&1); then
   exit 0
 fi
-(cd "$servers" && npm ci --no-audit --no-fund)
+# The in-memory database needs none of the native storage backends that
+# pouchdb-server's dependencies would build, so no install scripts run.
+(cd "$servers" && npm ci --ignore-scripts --no-audit --no-fund)
