@@ -21,9 +21,15 @@ void whenAnswered(QNetworkReply* reply, std::string what,
     if (reply->error() != QNetworkReply::NoError && status == 0) {
       return done(Failure{what + " failed: " + reply->errorString().toStdString()});
     }
-    if (status < 200 || status > 299) return done(Failure{what + " was refused (HTTP " + std::to_string(status) + ")"});
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (status < 200 || status > 299) {
+      // OAuth's error codes ("invalid_grant") and CouchDB's ("unauthorized")
+      // say what went wrong without saying anything of the user.
+      const QString code = json.object().value("error").toString();
+      return done(Failure{what + " was refused (HTTP " + std::to_string(status) +
+                          (code.isEmpty() ? "" : ", " + code.left(40).toStdString()) + ")"});
+    }
     if (error.error != QJsonParseError::NoError || !json.isObject()) {
       return done(Failure{what + " gave no JSON object"});
     }

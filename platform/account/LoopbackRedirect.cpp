@@ -27,13 +27,13 @@ LoopbackRedirect::LoopbackRedirect(std::string state, std::function<void(Answer)
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
     }
   });
-  server_.listen(QHostAddress::LocalHost, 0);
+  if (server_.listen(QHostAddress::LocalHost, 0)) port_ = server_.serverPort();
 }
 
 LoopbackRedirect::~LoopbackRedirect() = default;
 
 QUrl LoopbackRedirect::redirectUri() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1/callback").arg(server_.serverPort()));
+  return QUrl(QStringLiteral("http://127.0.0.1:%1/callback").arg(port_));
 }
 
 void LoopbackRedirect::answer(QTcpSocket* socket) {

@@ -34,7 +34,7 @@ class LoopbackRedirect : public QObject {
   ~LoopbackRedirect() override;
 
   bool isListening() const { return server_.isListening(); }
-  // http://127.0.0.1:PORT/callback
+  // http://127.0.0.1:PORT/callback, also once the redirect has come.
   QUrl redirectUri() const;
 
  private:
@@ -43,6 +43,7 @@ class LoopbackRedirect : public QObject {
   const std::string state_;
   std::function<void(Answer)> done_;
   QTcpServer server_;
+  quint16 port_ = 0;
 };
 
 }  // namespace tempello::account

@@ -81,6 +81,7 @@ TEST_F(LoopbackRedirectTest, OnlyTheRedirectWithTheRequestsStateIsTakenThenItClo
   ASSERT_TRUE(std::holds_alternative<LoopbackRedirect::Code>(*answer));
   EXPECT_EQ(std::get<LoopbackRedirect::Code>(*answer).code, "a+b");
   EXPECT_FALSE(redirect.isListening()) << "one redirect, then it closes";
+  EXPECT_NE(redirect.redirectUri().port(), 0) << "the code exchange names the same address";
 }
 
 TEST_F(LoopbackRedirectTest, ACancelledSignInComesBackAsTheProvidersError) {
