@@ -15,7 +15,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # video library index
   libsqlite3-dev
-  # account sign-in: SHA-256 (OpenSSL) and the ID token's signature (cjose)
+  # account sign-in: the ID token's signature (cjose, which builds on OpenSSL and Jansson)
   libssl-dev libcjose-dev libjansson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

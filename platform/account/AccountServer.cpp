@@ -37,6 +37,12 @@ void whenAnswered(QNetworkReply* reply, std::string what,
   });
 }
 
+// `base` with `segment` added to its path.
+QUrl below(QUrl base, const QString& segment) {
+  base.setPath(base.path().chopped(base.path().endsWith('/') ? 1 : 0) + "/" + segment);
+  return base;
+}
+
 QNetworkRequest requestTo(const QUrl& url) {
   QNetworkRequest request(url);
   request.setTransferTimeout(kTimeoutMilliseconds);
@@ -50,9 +56,7 @@ AccountServer::AccountServer(AccountSettings settings, QNetworkAccessManager& ne
     : settings_(std::move(settings)), network_(network) {}
 
 void AccountServer::discover(std::function<void(std::variant<ProviderEndpoints, Failure>)> done) {
-  QUrl url = settings_.issuer;
-  url.setPath(url.path().chopped(url.path().endsWith('/') ? 1 : 0) + "/.well-known/openid-configuration");
-  whenAnswered(network_.get(requestTo(url)), "The provider's discovery", [this, done](auto answer) {
+  whenAnswered(network_.get(requestTo(below(settings_.issuer, ".well-known/openid-configuration"))), "The provider's discovery", [this, done](auto answer) {
     if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
     const QJsonObject document = std::get<QJsonObject>(answer);
     // The document must speak for the issuer it was fetched from.
@@ -104,9 +108,7 @@ void AccountServer::fetchKeys(const ProviderEndpoints& provider,
 
 void AccountServer::writeRecord(const std::string& collection, const SignedInUser& user,
                                 std::function<void(std::optional<Failure>)> done) {
-  QUrl url = settings_.database;
-  url.setPath(url.path().chopped(url.path().endsWith('/') ? 1 : 0) + "/" + QString::fromStdString(collection));
-  QNetworkRequest request = requestTo(url);
+  QNetworkRequest request = requestTo(below(settings_.database, QString::fromStdString(collection)));
   request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
   if (!settings_.databaseUser.empty()) {
     const QByteArray credentials = QByteArray::fromStdString(settings_.databaseUser + ":" + settings_.databasePassword);

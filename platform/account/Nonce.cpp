@@ -1,10 +1,9 @@
 #include "platform/account/Nonce.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -54,18 +53,7 @@ std::string randomNonce(int length, const RandomByte& randomByte) {
 }
 
 std::string requestNonce(const std::string& rawNonce) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  if (EVP_Digest(rawNonce.data(), rawNonce.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 is not available");
-  }
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-    hex += pair;
-  }
-  return hex;
+  return QCryptographicHash::hash(QByteArray::fromStdString(rawNonce), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 }  // namespace tempello::account

@@ -130,6 +130,35 @@ void V4l2Camera::refresh(std::unique_lock<std::mutex>&) const {
   if (values.temperature) s.whiteBalanceGains = gainsOfTemperature(*values.temperature);
 }
 
+ControlValues V4l2Camera::controlsFor(const DeviceSettings& wanted, const DeviceSettings* now) const {
+  const auto changed = [&](auto DeviceSettings::*field) { return now == nullptr || wanted.*field != now->*field; };
+  const auto has = [](const auto& modes, auto mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
+  const ControlCapabilities& can = controls_.capabilities();
+  ControlValues values;
+  if (has(can.exposureModes, wanted.exposureMode) && changed(&DeviceSettings::exposureMode)) {
+    values.exposureMode = wanted.exposureMode;
+  }
+  if (wanted.exposureMode == ExposureMode::custom) {
+    if (can.iso && changed(&DeviceSettings::iso)) values.iso = wanted.iso;
+    if (can.exposureDuration && changed(&DeviceSettings::exposureDuration)) {
+      values.exposureDuration = wanted.exposureDuration;
+    }
+  }
+  if (can.bias && changed(&DeviceSettings::exposureTargetBias)) values.bias = wanted.exposureTargetBias;
+  if (has(can.focusModes, wanted.focusMode) && changed(&DeviceSettings::focusMode)) values.focusMode = wanted.focusMode;
+  if (wanted.focusMode == FocusMode::locked && can.lensPosition && changed(&DeviceSettings::lensPosition)) {
+    values.lensPosition = wanted.lensPosition;
+  }
+  if (has(can.whiteBalanceModes, wanted.whiteBalanceMode) && changed(&DeviceSettings::whiteBalanceMode)) {
+    values.whiteBalanceMode = wanted.whiteBalanceMode;
+  }
+  if (wanted.whiteBalanceMode == WhiteBalanceMode::locked && can.temperature &&
+      changed(&DeviceSettings::whiteBalanceGains)) {
+    values.temperature = temperatureAndTintForGains(wanted.whiteBalanceGains).temperature;
+  }
+  return values;
+}
+
 DeviceSettings V4l2Camera::settings() const {
   std::unique_lock lock(mutex_);
   if (std::chrono::steady_clock::now() - readAt_ >= kReadInterval) refresh(lock);
@@ -139,25 +168,7 @@ DeviceSettings V4l2Camera::settings() const {
 DeviceStatus V4l2Camera::apply(const DeviceSettings& wanted) {
   if (gone_) return DeviceStatus::failure(DeviceError::cannotLock, "the camera was unplugged");
   std::unique_lock lock(mutex_);
-  const DeviceSettings& now = settings_;
-  ControlValues change;
-  if (wanted.exposureMode != now.exposureMode) change.exposureMode = wanted.exposureMode;
-  const bool manualExposure = wanted.exposureMode == ExposureMode::custom;
-  if (manualExposure && controls_.capabilities().iso && wanted.iso != now.iso) change.iso = wanted.iso;
-  if (manualExposure && controls_.capabilities().exposureDuration && wanted.exposureDuration != now.exposureDuration) {
-    change.exposureDuration = wanted.exposureDuration;
-  }
-  if (controls_.capabilities().bias && wanted.exposureTargetBias != now.exposureTargetBias) {
-    change.bias = wanted.exposureTargetBias;
-  }
-  if (wanted.focusMode != now.focusMode) change.focusMode = wanted.focusMode;
-  if (wanted.focusMode == FocusMode::locked && wanted.lensPosition != now.lensPosition) {
-    change.lensPosition = wanted.lensPosition;
-  }
-  if (wanted.whiteBalanceMode != now.whiteBalanceMode) change.whiteBalanceMode = wanted.whiteBalanceMode;
-  if (wanted.whiteBalanceMode == WhiteBalanceMode::locked && wanted.whiteBalanceGains != now.whiteBalanceGains) {
-    change.temperature = temperatureAndTintForGains(wanted.whiteBalanceGains).temperature;
-  }
+  const ControlValues change = controlsFor(wanted, &settings_);
   if (const std::optional<ControlFailure> failure = controls_.write(node_.fd(), change)) return refused(*failure);
   settings_ = wanted;
   refresh(lock);  // the values as the camera took them: clamped, snapped to its steps
@@ -182,21 +193,7 @@ V4l2Status V4l2Camera::reopen() {
   node_ = std::move(node).value();
   gone_ = false;
   // Plugged in again it starts afresh: the settings made before are set again.
-  auto has = [](const auto& modes, auto mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
-  const ControlCapabilities& can = controls_.capabilities();
-  ControlValues settings;
-  if (has(can.exposureModes, settings_.exposureMode)) settings.exposureMode = settings_.exposureMode;
-  if (has(can.focusModes, settings_.focusMode)) settings.focusMode = settings_.focusMode;
-  if (has(can.whiteBalanceModes, settings_.whiteBalanceMode)) settings.whiteBalanceMode = settings_.whiteBalanceMode;
-  if (settings_.exposureMode == ExposureMode::custom) {
-    if (can.iso) settings.iso = settings_.iso;
-    if (can.exposureDuration) settings.exposureDuration = settings_.exposureDuration;
-  }
-  if (can.bias) settings.bias = settings_.exposureTargetBias;
-  if (settings_.focusMode == FocusMode::locked && can.lensPosition) settings.lensPosition = settings_.lensPosition;
-  if (settings_.whiteBalanceMode == WhiteBalanceMode::locked && can.temperature) {
-    settings.temperature = temperatureAndTintForGains(settings_.whiteBalanceGains).temperature;
-  }
+  const ControlValues settings = controlsFor(settings_, nullptr);
   if (const std::optional<ControlFailure> failure = controls_.write(node_.fd(), settings)) {
     logLine("Camera: " + info_.path + " is back, but its settings could not be made again: " + failure->message);
   }

@@ -51,6 +51,9 @@ class V4l2Camera final : public CameraBackend {
              int uprightQuarterTurns);
   // The settings with what the camera reports now; `lock` holds mutex_.
   void refresh(std::unique_lock<std::mutex>& lock) const;
+  // The controls that take the camera from `now` to `wanted`: those that
+  // differ and the camera has; with no `now`, all that `wanted` sets.
+  ControlValues controlsFor(const DeviceSettings& wanted, const DeviceSettings* now) const;
   // Opens the camera again after it was gone; the error says why it cannot.
   V4l2Status reopen();
   // A failed control call: the camera may have gone.
