@@ -1,10 +1,8 @@
 #include "cli/AccountCommand.h"
 
-#include "platform/account/AccountSettings.h"
-#include "platform/account/BrowserSignIn.h"
+#include "platform/account/AccountClient.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QProcess>
 
 #include <iostream>
@@ -58,14 +56,22 @@ int runAccount(const std::vector<std::string>& arguments) {
     }
   }
 
-  const auto read = account::AccountSettings::read(account::AccountSettings::standardFile());
-  if (auto* problem = std::get_if<std::string>(&read)) {
-    std::cerr << "tempello account: " << *problem << std::endl;
-    return 1;
-  }
-  if (std::holds_alternative<std::monostate>(read)) {
-    std::cerr << "tempello account: no account service is configured; set provider/issuer and provider/clientId in "
-              << account::AccountSettings::standardFile().string() << std::endl;
+  int argc = 1;
+  char name[] = "tempello";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  account::AccountClient client(account::AccountClient::standardConfiguration(), [noBrowser](const QUrl& address) {
+    const QString text = address.toString(QUrl::FullyEncoded);
+    // The browser is started with the address as its one argument, never through a shell.
+    if (noBrowser || !QProcess::startDetached(QStringLiteral("xdg-open"), {text})) {
+      std::cout << "Open this address in your browser to sign in:\n" << text.toStdString() << std::endl;
+    } else {
+      std::cerr << "Signing in in your browser..." << std::endl;
+    }
+    return true;
+  });
+  if (!client.configured()) {
+    std::cerr << "tempello account: " << client.unavailableReason().toStdString() << std::endl;
     return 1;
   }
   if (deleting && !yes && !confirmedOnTerminal()) {
@@ -73,30 +79,14 @@ int runAccount(const std::vector<std::string>& arguments) {
     return 1;
   }
 
-  int argc = 1;
-  char name[] = "tempello";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  QNetworkAccessManager network;
-  account::AccountServer server(std::get<account::AccountSettings>(read), network);
   int status = 1;
-  account::BrowserSignIn signIn(
-      server, deleting ? account::BrowserSignIn::Purpose::deletion : account::BrowserSignIn::Purpose::signIn,
-      [noBrowser](const QUrl& address) {
-        const QString text = address.toString(QUrl::FullyEncoded);
-        // The browser is started with the address as its one argument, never through a shell.
-        if (noBrowser || !QProcess::startDetached(QStringLiteral("xdg-open"), {text})) {
-          std::cout << "Open this address in your browser to sign in:\n" << text.toStdString() << std::endl;
-        } else {
-          std::cerr << "Signing in in your browser..." << std::endl;
-        }
-      },
+  const auto signIn = client.signIn(
+      deleting ? account::BrowserSignIn::Purpose::deletion : account::BrowserSignIn::Purpose::signIn,
       [&status](const account::BrowserSignIn::Outcome& outcome) {
-        using Kind = account::BrowserSignIn::Outcome::Kind;
-        status = outcome.kind == Kind::written ? 0 : 1;
+        status = outcome.kind == account::BrowserSignIn::Outcome::Kind::written ? 0 : 1;
         QCoreApplication::quit();
       });
-  signIn.start();
+  signIn->start();
   app.exec();
   return status;
 }

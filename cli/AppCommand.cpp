@@ -31,8 +31,8 @@ const char* const kAppUsage =
     "                    live preview runs, then end\n"
     "  --open NAME       open a part of the camera screen at start: timelapse (the setup panel),\n"
     "                    iso, ss, ev, mf, wb (that manual control's wheel), gallery (the video\n"
-    "                    grid), player (the newest video), settings, videoOptions, or\n"
-    "                    permissions (the permission page)\n"
+    "                    grid), player (the newest video), settings, videoOptions, account (the\n"
+    "                    sign-in page) or permissions (the permission page)\n"
     "  --aids LIST       switch viewfinder aids on at start, comma-separated: histogram,\n"
     "                    peaking, stripes, level, grid\n"
     "  --window WxH      the window's size in points, each side 320 to 2560 (default 393x852)\n";

@@ -8,6 +8,7 @@
 #include "app/gallery/GalleryNavigation.h"
 #include "app/settings/SettingsNavigation.h"
 #include "app/gallery/ScreenLinks.h"
+#include "platform/account/AccountClient.h"
 #include "platform/compute/Library.h"
 #include "platform/capture/CaptureDevice.h"
 #include "platform/defaults/UserDefaults.h"
@@ -55,6 +56,7 @@ struct CameraServices {
   photos::PhotoLibrary& library;
   gallery::HVVideoAccessManager& videos;  // the library's videos, over `library`
   UserDefaults& defaults;
+  account::AccountClient& account;  // the settings' account rows
   system::ScreenBrightness& brightness;
   system::IdleInhibitor& idle;
   motion::MotionSource& motion;  // the device's orientation and tilt

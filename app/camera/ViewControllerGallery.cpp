@@ -50,7 +50,7 @@ void ViewController::didTapThumbnail() {
 
 void ViewController::didTapSettings() {
   if (presented_) return;
-  present(new settings::SettingsNavigation(desktopOpener_, services_.defaults, presentationHost()));
+  present(new settings::SettingsNavigation(desktopOpener_, services_.defaults, services_.account, presentationHost()));
 }
 
 QWidget* ViewController::presentationHost() {

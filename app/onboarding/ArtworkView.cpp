@@ -6,10 +6,18 @@
 
 namespace tempello::onboarding {
 
-ArtworkView::ArtworkView(const QString& name, Mode mode, QWidget* parent)
-    : QWidget(parent), renderer_(QStringLiteral(":/tempello/onboarding/art/%1.svg").arg(name)), mode_(mode) {
-  if (!renderer_.isValid()) logLine("onboarding: no artwork named \"" + name.toStdString() + "\"");
+ArtworkView::ArtworkView(const QString& name, Mode mode, QWidget* parent) : QWidget(parent), mode_(mode) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  setArtwork(name);
+}
+
+void ArtworkView::setArtwork(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  if (!renderer_.load(QStringLiteral(":/tempello/onboarding/art/%1.svg").arg(name))) {
+    logLine("onboarding: no artwork named \"" + name.toStdString() + "\"");
+  }
+  update();
 }
 
 void ArtworkView::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 
 namespace tempello::onboarding {
 
-// One of the page's images ("access", "logo"), vector artwork compiled into
+// One of the pages' images ("access", "intro_view2", "logo", ...), vector artwork compiled into
 // the program, drawn over the whole view: filling it (cropping what spills
 // over) or fitting inside it (centred).
 class ArtworkView final : public QWidget {
@@ -16,11 +16,14 @@ class ArtworkView final : public QWidget {
 
   // False when no artwork has that name: the view then stays empty.
   bool hasArtwork() const { return renderer_.isValid(); }
+  const QString& artwork() const { return name_; }
+  void setArtwork(const QString& name);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QString name_;
   QSvgRenderer renderer_;
   Mode mode_;
 };

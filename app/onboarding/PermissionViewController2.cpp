@@ -3,12 +3,12 @@
 #include "app/controls/Colors.h"
 #include "app/model/Palette.h"
 #include "app/onboarding/ArtworkView.h"
+#include "app/onboarding/PageStyle.h"
 #include "app/onboarding/PermissionCell2.h"
 #include "app/onboarding/PermissionsDialog.h"
 #include "app/recording/InterruptedCaptures.h"
 #include "platform/dispatch/DispatchQueue.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -33,19 +33,6 @@ constexpr int kNoteGap = 16;
 constexpr int kContinueWidth = 355;
 constexpr int kContinueHeight = 55;
 constexpr int kContinueAboveBottom = 50;
-
-QFont monospaced(int pixelSize, QFont::Weight weight) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(pixelSize);
-  font.setWeight(weight);
-  return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
 
 }  // namespace
 

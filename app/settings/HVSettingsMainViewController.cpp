@@ -2,7 +2,7 @@
 
 #include "app/settings/FeedbackMail.h"
 #include "app/settings/GroupedList.h"
-#include "app/settings/IconWidgets.h"
+#include "app/controls/IconWidgets.h"
 #include "app/settings/NavigationBar.h"
 #include "app/settings/SettingsCells.h"
 #include "app/settings/SettingsHeaders.h"
@@ -76,7 +76,9 @@ void HVSettingsMainViewController::addSections() {
   };
   addRows({{row("Love", tr("Show us some love!")), [this] { openExternally(links_.reviewPage); }},
            {row("community", tr("Join our community")), [this] { openExternally(links_.communityPage); }},
-           {row("Subscribe", tr("Subscribe to our newsletter")), [this] { emit accountRequested(); }},
+           {row("Subscribe", tr("Subscribe to our newsletter")), [this] {
+              if (accountAvailable()) emit accountRequested();
+            }},
            {row("MakerStore", tr("Discover more at %1").arg(links_.webStore.host())),
             [this] { openInBrowser(links_.webStore); }},
            {row("FAQ_26x26_wshadow", tr("FAQ")), [this] { openInBrowser(links_.helpPage); }},
@@ -104,8 +106,19 @@ void HVSettingsMainViewController::sendFeedback() {
   opener_.openUrl(feedbackMail(links_.supportMailbox, systemName_, version_));
 }
 
+bool HVSettingsMainViewController::accountAvailable() {
+  if (accountUnavailable_.isEmpty()) return true;
+  if (accountUnavailableAlert_) return false;
+  auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("No account service"), accountUnavailable_, QMessageBox::Ok,
+                                this);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  accountUnavailableAlert_ = alert;
+  alert->open();
+  return false;
+}
+
 void HVSettingsMainViewController::confirmAccountDeletion() {
-  if (deletionAlert_) return;
+  if (deletionAlert_ || !accountAvailable()) return;
   auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Delete Account"),
                                 tr("Do you wish to delete your account from our servers?"),
                                 QMessageBox::Cancel | QMessageBox::Ok, this);

@@ -47,6 +47,11 @@ class HVSettingsMainViewController : public QWidget {
   const std::vector<SettingsCell*>& rows() const { return rows_; }
   // The confirmation of "Delete your account" while it is open.
   QMessageBox* deletionAlert() const { return deletionAlert_; }
+  // Why the account rows can do nothing (no account service is configured),
+  // told when one is tapped; empty while they work.
+  void setAccountUnavailable(QString reason) { accountUnavailable_ = std::move(reason); }
+  // The explanation of an account row while it is open.
+  QMessageBox* accountUnavailableAlert() const { return accountUnavailableAlert_; }
 
   // The camera button.
   void didTapDismiss();
@@ -67,6 +72,8 @@ class HVSettingsMainViewController : public QWidget {
   void openInBrowser(const QUrl& url);
   void sendFeedback();
   void confirmAccountDeletion();
+  // False, with the reason shown, when the account rows can do nothing.
+  bool accountAvailable();
 
   system::ExternalOpener& opener_;
   Links links_;
@@ -78,6 +85,8 @@ class HVSettingsMainViewController : public QWidget {
   FooterView* footer_ = nullptr;
   std::vector<SettingsCell*> rows_;
   QPointer<QMessageBox> deletionAlert_;
+  QString accountUnavailable_;
+  QPointer<QMessageBox> accountUnavailableAlert_;
 };
 
 }  // namespace tempello::settings

@@ -2,7 +2,7 @@
 
 #include "app/controls/Colors.h"
 #include "app/controls/Fonts.h"
-#include "app/settings/IconWidgets.h"
+#include "app/controls/IconWidgets.h"
 
 #include <QLabel>
 

@@ -4,9 +4,11 @@
 
 class QLabel;
 
-namespace tempello::settings {
-
+namespace tempello {
 class IconButton;
+}
+
+namespace tempello::settings {
 
 // The bar over a settings screen: an opaque dark bar with the screen's title
 // in white, centred, and up to one white symbol button on each side.

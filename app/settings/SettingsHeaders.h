@@ -9,10 +9,13 @@
 
 class QLabel;
 
-namespace tempello::settings {
-
+namespace tempello {
 class IconButton;
 class IconView;
+}
+
+namespace tempello::settings {
+
 struct SocialPage;
 
 // The header of "Discover our apps" and "Info and support": the section's

@@ -1,27 +1,35 @@
 #include "app/settings/SettingsNavigation.h"
 
+#include "app/onboarding/LoginViewController2.h"
 #include "app/settings/AppVersion.h"
 #include "app/settings/HVSettingsMainViewController.h"
 #include "app/settings/HVVideoOptionsViewController.h"
 #include "app/settings/Links.h"
+#include "platform/account/AccountClient.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QSysInfo>
 
 namespace tempello::settings {
 
-SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefaults& defaults, QWidget* parent)
+SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefaults& defaults,
+                                       account::AccountClient& account, QWidget* parent)
     : NavigationStack(parent),
+      opener_(opener),
       defaults_(defaults),
+      account_(account),
       settings_(new HVSettingsMainViewController(opener, Links::load(defaults), AppVersion::current(),
                                                  QSysInfo::prettyProductName(), this)) {
   setRoot(settings_);
   connect(settings_, &HVSettingsMainViewController::videoOptionsRequested, this, [this] { pushVideoOptions(true); });
   connect(settings_, &HVSettingsMainViewController::dismissRequested, this, &SettingsNavigation::dismiss);
-  connect(settings_, &HVSettingsMainViewController::accountRequested, this, &SettingsNavigation::accountRequested);
+  settings_->setAccountUnavailable(account_.unavailableReason());
+  connect(settings_, &HVSettingsMainViewController::accountRequested, this, [this] { pushLoginPage(true); });
   connect(settings_, &HVSettingsMainViewController::accountDeletionRequested, this,
-          &SettingsNavigation::accountDeletionRequested);
+          &SettingsNavigation::requestAccountDeletion);
 }
+
+SettingsNavigation::~SettingsNavigation() = default;
 
 HVVideoOptionsViewController* SettingsNavigation::videoOptions() const {
   return qobject_cast<HVVideoOptionsViewController*>(pushed());
@@ -32,6 +40,43 @@ void SettingsNavigation::pushVideoOptions(bool animated) {
   auto* options = new HVVideoOptionsViewController(defaults_, this);
   connect(options, &HVVideoOptionsViewController::backRequested, this, [this] { popVideoOptions(true); });
   push(options, animated);
+}
+
+onboarding::LoginViewController2* SettingsNavigation::loginPage() const {
+  return qobject_cast<onboarding::LoginViewController2*>(pushed());
+}
+
+void SettingsNavigation::pushLoginPage(bool animated) {
+  if (pushed()) return;
+  auto* page = new onboarding::LoginViewController2(account_, opener_, Links::load(defaults_).privacyPolicy, this);
+  connect(page, &onboarding::LoginViewController2::backRequested, this, [this] { pop(true); });
+  connect(page, &onboarding::LoginViewController2::signedIn, this, &SettingsNavigation::dismiss);
+  push(page, animated);
+}
+
+void SettingsNavigation::requestAccountDeletion() {
+  using Outcome = account::BrowserSignIn::Outcome;
+  deletion_ = account_.signIn(account::BrowserSignIn::Purpose::deletion, [this](const Outcome& outcome) {
+    // The sign-in is still on the stack that called here: it goes once that has returned.
+    deletion_.release()->deleteLater();
+    if (outcome.kind == Outcome::Kind::written) {
+      tell(tr("Account deleted"), tr("Your request was succesful. Please note that it may require some time before "
+                                     "your credentials are removed from our servers."));
+    } else if (outcome.kind == Outcome::Kind::notWritten) {
+      tell(tr("Account not deleted"),
+           tr("Your request could not be sent to our servers (%1). Please try again later.")
+               .arg(QString::fromStdString(outcome.reason)));
+    }
+  });
+  if (deletion_) deletion_->start();
+}
+
+void SettingsNavigation::tell(const QString& title, const QString& message) {
+  if (accountAlert_) accountAlert_->close();
+  auto* alert = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::Ok, settings_);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  accountAlert_ = alert;
+  alert->open();
 }
 
 }  // namespace tempello::settings

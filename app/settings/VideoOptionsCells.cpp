@@ -3,7 +3,7 @@
 #include "app/controls/Colors.h"
 #include "app/controls/Fonts.h"
 #include "app/controls/Icons.h"
-#include "app/settings/IconWidgets.h"
+#include "app/controls/IconWidgets.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QLabel>

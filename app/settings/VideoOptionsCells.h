@@ -5,9 +5,11 @@
 
 class QLabel;
 
-namespace tempello::settings {
-
+namespace tempello {
 class IconView;
+}
+
+namespace tempello::settings {
 
 // Which preference a switch row edits.
 enum class SwitchCellType { backup, energy };

@@ -9,9 +9,12 @@
 #include "app/settings/SettingsNavigation.h"
 #include "app/shell/SceneDelegate.h"
 #include "app/shell/SingleInstance.h"
+#include "platform/account/AccountClient.h"
+#include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/permissions/FirstScreen.h"
 #include "platform/permissions/Permissions.h"
+#include "platform/system/ExternalOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,6 +57,11 @@ const std::vector<std::pair<std::string, Opening>>& openings() {
        [](ViewController& camera) {
          camera.didTapSettings();
          if (auto* settings = camera.settingsNavigation()) settings->pushVideoOptions(false);
+       }},
+      {"account",
+       [](ViewController& camera) {
+         camera.didTapSettings();
+         if (auto* settings = camera.settingsNavigation()) settings->pushLoginPage(false);
        }},
   };
   return all;
@@ -132,8 +140,6 @@ int runCameraApp(const CameraAppOptions& options) {
   const bool granted = permissions::opensOnCamera(permissions.status(permissions::Permission::library),
                                                   permissions.status(permissions::Permission::camera));
   // A picture of a screen changes no answer: it shows the camera screen (or
-  // what it opens) whatever the permissions, the permission page when asked.
-  // A picture of a screen changes no answer: it shows the camera screen (or
   // what it opens) whatever the permissions. "permissions" opens the page.
   const bool cameraFirst = options.open != kPermissionPage && (granted || options.screenshot);
   // The movies of interrupted captures are stored once the library may be
@@ -143,15 +149,22 @@ int runCameraApp(const CameraAppOptions& options) {
                              !UserDefaults::standard().boolForKey(UserDefaults::kBackupOn));
   }
 
+  // The account service the settings' account rows reach, configured once at launch.
+  system::DesktopOpener browser;
+  account::AccountClient account(account::AccountClient::standardConfiguration(),
+                                 [&browser](const QUrl& address) { return browser.openUrl(address); });
+  if (!account.configured()) logLine("Account: " + account.unavailableReason().toStdString());
+
   SceneDelegate scene(
       cameraFirst,
-      [&options, &library](QWidget* parent) {
+      [&options, &library, &account](QWidget* parent) {
         return new ViewController(
             CameraServices{
                 .camera = options.camera,
                 .library = library,
                 .videos = gallery::HVVideoAccessManager::shared(),
                 .defaults = UserDefaults::standard(),
+                .account = account,
                 .brightness = system::ScreenBrightness::shared(),
                 .idle = system::IdleInhibitor::shared(),
                 .motion = *options.motion,

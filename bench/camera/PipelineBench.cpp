@@ -259,13 +259,15 @@ int firstFrame(int runs) {
   system::ScreenBrightness brightness(root / "none", system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
   system::IdleInhibitor idle(system::ServiceBus::over(QDBusConnection(QStringLiteral("none"))));
   motion::ScriptedMotion motion;
+  account::AccountClient account(std::monostate(), [](const QUrl&) { return false; });
   std::vector<double> millis;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer clock;
     clock.start();
     auto camera = simulatedCamera(10);
     ViewController screen(CameraServices{.camera = camera->devices(), .library = *library,
-                                         .videos = *videos, .defaults = UserDefaults::standard(), .brightness = brightness,
+                                         .videos = *videos, .defaults = UserDefaults::standard(), .account = account,
+                                         .brightness = brightness,
                                          .idle = idle, .motion = motion, .documents = root});
     screen.resize(393, 852);
     screen.show();

@@ -15,7 +15,7 @@ const char* collectionOf(BrowserSignIn::Purpose purpose) {
 
 }  // namespace
 
-BrowserSignIn::BrowserSignIn(AccountServer& server, Purpose purpose, std::function<void(const QUrl&)> openBrowser,
+BrowserSignIn::BrowserSignIn(AccountServer& server, Purpose purpose, std::function<bool(const QUrl&)> openBrowser,
                              std::function<void(Outcome)> done)
     : server_(server), purpose_(purpose), openBrowser_(std::move(openBrowser)), done_(std::move(done)) {}
 
@@ -25,7 +25,9 @@ void BrowserSignIn::start() {
   const QPointer<BrowserSignIn> self(this);
   server_.discover([self](std::variant<ProviderEndpoints, Failure> answer) {
     if (!self) return;
-    if (auto* failure = std::get_if<Failure>(&answer)) return self->finish({Outcome::Kind::failed, failure->reason});
+    if (auto* failure = std::get_if<Failure>(&answer)) {
+      return self->finish({Outcome::Kind::notAuthorised, failure->reason});
+    }
     self->requestInBrowser(std::get<ProviderEndpoints>(answer));
   });
 }
@@ -34,13 +36,14 @@ void BrowserSignIn::requestInBrowser(const ProviderEndpoints& provider) {
   redirect_ = std::make_unique<LoopbackRedirect>(request_.state, [this, provider](LoopbackRedirect::Answer answer) {
     if (auto* refused = std::get_if<LoopbackRedirect::Refused>(&answer)) {
       if (refused->reason == "access_denied") return finish({Outcome::Kind::cancelled, {}});
-      return finish({Outcome::Kind::failed, "The provider refused the sign-in (" + refused->reason + ")"});
+      return finish({Outcome::Kind::notAuthorised, "The provider refused the sign-in (" + refused->reason + ")"});
     }
     redeem(provider, std::get<LoopbackRedirect::Code>(answer).code);
   });
-  if (!redirect_->isListening()) return finish({Outcome::Kind::failed, "No loopback port for the sign-in's answer"});
-  openBrowser_(request_.url(provider.authorization, server_.settings().clientId, redirect_->redirectUri(),
-                            purpose_ == Purpose::signIn));
+  if (!redirect_->isListening()) return finish({Outcome::Kind::notAuthorised, "No loopback port for the sign-in's answer"});
+  const QUrl address = request_.url(provider.authorization, server_.settings().clientId, redirect_->redirectUri(),
+                                    purpose_ == Purpose::signIn);
+  if (!openBrowser_(address)) finish({Outcome::Kind::notAuthorised, "No browser opened the sign-in page"});
 }
 
 void BrowserSignIn::redeem(const ProviderEndpoints& provider, const std::string& code) {
@@ -49,19 +52,23 @@ void BrowserSignIn::redeem(const ProviderEndpoints& provider, const std::string&
   server_.exchangeCode(provider, code, redirectUri, request_.codeVerifier,
                        [self, provider](std::variant<std::string, Failure> token) {
     if (!self) return;
-    if (auto* failure = std::get_if<Failure>(&token)) return self->finish({Outcome::Kind::failed, failure->reason});
+    if (auto* failure = std::get_if<Failure>(&token)) {
+      return self->finish({Outcome::Kind::notVerified, failure->reason});
+    }
     self->server_.fetchKeys(provider, [self, token = std::get<std::string>(token)](auto keys) {
       if (!self) return;
-      if (auto* failure = std::get_if<Failure>(&keys)) return self->finish({Outcome::Kind::failed, failure->reason});
+      if (auto* failure = std::get_if<Failure>(&keys)) {
+        return self->finish({Outcome::Kind::notVerified, failure->reason});
+      }
       const AccountSettings& settings = self->server_.settings();
       TokenExpectations expected{.issuer = settings.issuer.toString().toStdString(), .audience = settings.clientId};
       if (self->purpose_ == Purpose::signIn) expected.nonce = requestNonce(self->request_.rawNonce);
       auto user = verifyIdToken(token, std::get<std::string>(keys), expected);
-      if (auto* why = std::get_if<std::string>(&user)) return self->finish({Outcome::Kind::failed, *why});
+      if (auto* why = std::get_if<std::string>(&user)) return self->finish({Outcome::Kind::notVerified, *why});
       self->server_.writeRecord(collectionOf(self->purpose_), std::get<SignedInUser>(user),
                                 [self](std::optional<Failure> failure) {
                                   if (!self) return;
-                                  if (failure) return self->finish({Outcome::Kind::failed, failure->reason});
+                                  if (failure) return self->finish({Outcome::Kind::notWritten, failure->reason});
                                   self->finish({Outcome::Kind::written, {}});
                                 });
     });
@@ -78,7 +85,9 @@ void BrowserSignIn::finish(Outcome outcome) {
     case Outcome::Kind::cancelled:
       logLine("Account: the " + what + " was cancelled in the browser");
       break;
-    case Outcome::Kind::failed:
+    case Outcome::Kind::notAuthorised:
+    case Outcome::Kind::notVerified:
+    case Outcome::Kind::notWritten:
       logLine("Account: the " + what + " failed: " + outcome.reason);
       break;
   }

@@ -28,14 +28,23 @@ class BrowserSignIn : public QObject {
     deletion,  // a re-authorisation without nonce; writes "delete"
   };
   struct Outcome {
-    enum class Kind { written, cancelled, failed };
-    Kind kind = Kind::failed;
-    std::string reason;  // for failed: what failed, free of personal data
+    enum class Kind {
+      written,        // the token verified and the record is written
+      cancelled,      // the user cancelled in the browser
+      notAuthorised,  // the browser step did not end in an authorisation
+      notVerified,    // authorised, but the token could not be redeemed or did not verify: nothing written
+      notWritten,     // verified, but the database did not take the record
+    };
+    Kind kind = Kind::notAuthorised;
+    std::string reason;  // for the failures: what failed, free of personal data
+
+    // The user finished the browser step: the provider authorised the request.
+    bool authorised() const { return kind == Kind::written || kind == Kind::notVerified || kind == Kind::notWritten; }
   };
 
-  // `openBrowser` is given the address to show the user; `done` hears the
-  // outcome once.
-  BrowserSignIn(AccountServer& server, Purpose purpose, std::function<void(const QUrl&)> openBrowser,
+  // `openBrowser` is given the address to show the user, false when nothing
+  // could show it; `done` hears the outcome once.
+  BrowserSignIn(AccountServer& server, Purpose purpose, std::function<bool(const QUrl&)> openBrowser,
                 std::function<void(Outcome)> done);
   ~BrowserSignIn() override;
 
@@ -48,7 +57,7 @@ class BrowserSignIn : public QObject {
 
   AccountServer& server_;
   const Purpose purpose_;
-  std::function<void(const QUrl&)> openBrowser_;
+  std::function<bool(const QUrl&)> openBrowser_;
   std::function<void(Outcome)> done_;
   const AuthorizationRequest request_ = AuthorizationRequest::fresh();
   std::unique_ptr<LoopbackRedirect> redirect_;

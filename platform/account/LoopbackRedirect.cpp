@@ -10,11 +10,16 @@ namespace {
 // A request line is short; anything longer is not a redirect.
 constexpr qint64 kMaxRequestLine = 8192;
 
+// The answered socket leaves the listener: it finishes sending the page even
+// when the listener is closed and gone at once, and then deletes itself.
 void reply(QTcpSocket* socket, const char* status, const QByteArray& text) {
+  socket->setParent(nullptr);
+  QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   const QByteArray body = "<!doctype html><meta charset=utf-8><title>Tempello</title><p>" + text + "</p>";
   socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   socket->disconnectFromHost();
+  if (socket->state() == QAbstractSocket::UnconnectedState) socket->deleteLater();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(AccountCommandTest, WithoutAnAccountServiceItSaysWhatToSet) {
   start({"account", "sign-in", "--no-browser"});
   ASSERT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), 1);
-  EXPECT_THAT(process.readAllStandardError().toStdString(), ::testing::HasSubstr("no account service is configured"));
+  EXPECT_THAT(process.readAllStandardError().toStdString(), ::testing::HasSubstr("No account service is configured"));
 }
 
 TEST_F(AccountCommandTest, SignInRecordsTheUserInTheDatabase) {

@@ -47,6 +47,7 @@ class CameraScreenFixture : public ::testing::Test {
         .library = *library,
         .videos = *videos,
         .defaults = UserDefaults::standard(),
+        .account = *account,
         .brightness = brightness,
         .idle = idle,
         .motion = motion,
@@ -62,6 +63,9 @@ class CameraScreenFixture : public ::testing::Test {
   std::unique_ptr<photos::PhotoLibrary> library;
   std::unique_ptr<capture::Camera> camera;
   motion::ScriptedMotion motion;
+  // No account service unless a test configures one before open().
+  std::unique_ptr<account::AccountClient> account =
+      std::make_unique<account::AccountClient>(std::monostate(), [](const QUrl&) { return false; });
   system::ScreenBrightness brightness{folder.filePath("no-backlight").toStdString(),
                                       system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};
   system::IdleInhibitor idle{system::ServiceBus::over(QDBusConnection(QStringLiteral("tempello-no-bus")))};

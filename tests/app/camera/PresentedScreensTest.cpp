@@ -9,13 +9,18 @@
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/gallery/PageViewController.h"
 #include "app/model/AppDelegate.h"
+#include "app/onboarding/LoginViewController2.h"
 #include "app/settings/SettingsNavigation.h"
 #include "tests/app/camera/CameraScreenFixture.h"
 #include "tests/platform/photos/LibraryTesting.h"
 #include "tests/platform/photos/TestMovies.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TestServers.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tempello {
@@ -124,6 +129,38 @@ TEST_F(PresentedScreensTest, TheSettingsMayTurnAndClosingThemReturnsToThePortrai
   navigation->finishAnimations();
   ASSERT_TRUE(runEventsUntil([&] { return screen->presented() == nullptr; }));
   EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portrait);
+}
+
+TEST_F(PresentedScreensTest, ASignInFromTheSettingsReturnsToThePortraitCamera) {
+  tempello::testing::TestServers servers;
+  ASSERT_TRUE(servers.ok()) << servers.error();
+  // The camera screen again, over a configured account whose browser signs in as "ada".
+  screen.reset();
+  account = std::make_unique<account::AccountClient>(
+      account::AccountSettings{servers.issuer(), servers.clientId(), servers.database(), servers.databaseUser(),
+                               servers.databasePassword()},
+      [](const QUrl& address) {
+        QTimer::singleShot(0, [address] {
+          std::string why;
+          EXPECT_TRUE(tempello::testing::signInWithBrowser(address, "ada", false, &why)) << why;
+        });
+        return true;
+      });
+  screen = std::make_unique<ViewController>(services());
+  screen->resize(393, 852);
+  screen->show();
+
+  screen->didTapSettings();
+  settings::SettingsNavigation* navigation = screen->settingsNavigation();
+  ASSERT_NE(navigation, nullptr);
+  navigation->pushLoginPage(false);
+  navigation->finishAnimations();
+  ASSERT_NE(navigation->loginPage(), nullptr);
+  QTest::mouseClick(navigation->loginPage()->signInButton(), Qt::LeftButton);
+  ASSERT_TRUE(runEventsUntil([&] { return screen->presented() == nullptr; }));
+  EXPECT_EQ(AppDelegate::shared().restrictOrientation(), InterfaceOrientationMask::portrait);
+  ASSERT_EQ(servers.documents("users").size(), 1u);
+  EXPECT_EQ(servers.documents("users")[0].value("userId").toString(), "ada");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "app/settings/HVSettingsMainViewController.h"
 
+#include "app/controls/IconWidgets.h"
 #include "app/controls/Icons.h"
 #include "app/settings/GroupedList.h"
 #include "app/settings/HVVideoOptionsViewController.h"
-#include "app/settings/IconWidgets.h"
 #include "app/settings/NavigationBar.h"
 #include "app/settings/SettingsCells.h"
 #include "app/settings/SettingsHeaders.h"
 #include "app/settings/SettingsNavigation.h"
+#include "platform/account/AccountClient.h"
 #include "platform/defaults/UserDefaults.h"
 #include "tests/app/settings/RecordingOpener.h"
 
@@ -205,15 +206,40 @@ TEST_F(SettingsScreenTest, EveryPictureIsInTheArtwork) {
 class SettingsNavigationTest : public SettingsScreenTest {
  protected:
   SettingsNavigation& present(QSize size) {
-    navigation_ = std::make_unique<SettingsNavigation>(opener_, defaults_, nullptr);
+    navigation_ = std::make_unique<SettingsNavigation>(opener_, defaults_, account_, nullptr);
     navigation_->resize(size);
     navigation_->show();
     navigation_->present();
     navigation_->finishAnimations();
     return *navigation_;
   }
+  // No account service is configured.
+  account::AccountClient account_{std::monostate(), [](const QUrl&) { return false; }};
   std::unique_ptr<SettingsNavigation> navigation_;
 };
+
+TEST_F(SettingsNavigationTest, WithoutAnAccountServiceTheAccountRowsSaySoAndDoNothingElse) {
+  present({393, 852});
+  HVSettingsMainViewController* settings = navigation_->settings();
+  for (const QString title : {"Subscribe to our newsletter", "Delete your account"}) {
+    SCOPED_TRACE(title.toStdString());
+    for (SettingsCell* cell : settings->rows()) {
+      if (cell->title() == title) tap(cell);
+    }
+    navigation_->finishAnimations();
+    QMessageBox* alert = settings->accountUnavailableAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->text().startsWith("No account service is configured.")) << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().contains("account.ini"));
+    EXPECT_EQ(settings->deletionAlert(), nullptr);
+    EXPECT_EQ(navigation_->loginPage(), nullptr);
+    EXPECT_EQ(navigation_->currentWidget(), settings);
+    tap(alert->button(QMessageBox::Ok));
+    QTest::qWait(0);  // the closed alert is deleted
+    EXPECT_EQ(settings->accountUnavailableAlert(), nullptr);
+  }
+  EXPECT_TRUE(opener_.asked.empty());
+}
 
 TEST_F(SettingsNavigationTest, VideoOptionsPushAndGoBackAndTheCameraButtonCloses) {
   present({393, 852});

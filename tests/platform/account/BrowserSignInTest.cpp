@@ -44,6 +44,7 @@ class BrowserSignInTest : public ::testing::Test {
             std::string why;
             EXPECT_TRUE(tempello::testing::signInWithBrowser(address, login, cancel, &why)) << why;
           });
+          return true;
         },
         [&](BrowserSignIn::Outcome given) { outcome = std::move(given); });
     ::testing::internal::CaptureStderr();
@@ -98,14 +99,15 @@ TEST_F(BrowserSignInTest, ACancelledOrFailedSignInWritesNothingAndADeletionWrite
   AccountSettings wrongPassword = settings();
   wrongPassword.databasePassword += "-not";
   const BrowserSignIn::Outcome refused = run(BrowserSignIn::Purpose::signIn, "ada", false, wrongPassword);
-  EXPECT_EQ(refused.kind, Kind::failed);
+  EXPECT_EQ(refused.kind, Kind::notWritten);
   EXPECT_THAT(refused.reason, HasSubstr("HTTP 401"));
   EXPECT_EQ(servers->documents("users").size(), users) << "nothing written";
 
   AccountSettings anotherClient = settings();
   anotherClient.issuer.setPath("/elsewhere");
   const BrowserSignIn::Outcome undiscovered = run(BrowserSignIn::Purpose::signIn, "ada", false, anotherClient);
-  EXPECT_EQ(undiscovered.kind, Kind::failed);
+  EXPECT_EQ(undiscovered.kind, Kind::notAuthorised);
+  EXPECT_FALSE(undiscovered.authorised());
 
   const BrowserSignIn::Outcome deletion = run(BrowserSignIn::Purpose::deletion, "ada");
   ASSERT_EQ(deletion.kind, Kind::written) << deletion.reason;

@@ -7,9 +7,11 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace tempello::account {
@@ -89,6 +91,23 @@ TEST_F(LoopbackRedirectTest, ACancelledSignInComesBackAsTheProvidersError) {
   ASSERT_EQ(answers, 1);
   ASSERT_TRUE(std::holds_alternative<LoopbackRedirect::Refused>(*answer));
   EXPECT_EQ(std::get<LoopbackRedirect::Refused>(*answer).reason, "access_denied");
+}
+
+TEST(LoopbackRedirect, TheBrowserGetsItsPageEvenWhenTheListenerGoesWithTheAnswer) {
+  // What a screen does when the sign-in ends: it drops the sign-in, and its listener, at once.
+  std::unique_ptr<LoopbackRedirect> redirect;
+  redirect = std::make_unique<LoopbackRedirect>("the-state", [&redirect](LoopbackRedirect::Answer) {
+    QTimer::singleShot(0, [&redirect] { redirect.reset(); });
+  });
+  QNetworkAccessManager browser;
+  QNetworkReply* reply = browser.get(QNetworkRequest(QUrl(
+      redirect->redirectUri().toString() + "?error=access_denied&state=the-state")));
+  ASSERT_TRUE(runEventsUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(redirect, nullptr);
+  EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_TRUE(reply->readAll().contains("The sign-in did not complete"));
+  delete reply;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "app/settings/IconWidgets.h"
+#include "app/controls/IconWidgets.h"
 
 #include "app/controls/Icons.h"
 
 #include <QPainter>
 
-namespace tempello::settings {
+namespace tempello {
 
 namespace {
 constexpr qreal kPressedOpacity = 0.5;
@@ -33,4 +33,4 @@ void IconButton::paintEvent(QPaintEvent*) {
   drawIcon(&painter, icon_, rect(), tint_);
 }
 
-}  // namespace tempello::settings
+}  // namespace tempello

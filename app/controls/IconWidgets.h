@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace tempello::settings {
+namespace tempello {
 
 // An icon of the program's artwork drawn aspect-fit over the whole widget,
 // tinted when a tint is given.
@@ -41,4 +41,4 @@ class IconButton : public QAbstractButton {
   std::optional<QColor> tint_;
 };
 
-}  // namespace tempello::settings
+}  // namespace tempello
