@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AccountClient</name>
+    <message>
+        <location filename="../platform/account/AccountClient.cpp" line="14"/>
+        <source>No account service is configured. Set provider/issuer and provider/clientId in %1.</source>
+        <translation>Es ist kein Kontodienst eingerichtet. Tragen Sie provider/issuer und provider/clientId in %1 ein.</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingDialogs</name>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="26"/>
@@ -110,13 +118,19 @@
 <context>
     <name>tempello::ViewController</name>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="65"/>
-        <location filename="../app/camera/ViewController.cpp" line="329"/>
+        <location filename="../app/camera/ViewController.cpp" line="66"/>
+        <location filename="../app/camera/ViewController.cpp" line="343"/>
         <source>Tempello</source>
         <translation>Tempello</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="345"/>
+        <location filename="../app/camera/ViewController.cpp" line="93"/>
+        <source>%1.
+Connect it again: Tempello picks it up as soon as it is back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="359"/>
         <source>Tempello — frame %1 of %2</source>
         <translation>Tempello — Bild %1 von %2</translation>
     </message>
@@ -251,35 +265,88 @@
     </message>
 </context>
 <context>
+    <name>tempello::onboarding::LoginViewController2</name>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="37"/>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="50"/>
+        <source>Subscribe to our newsletter</source>
+        <translation>Unseren Newsletter abonnieren</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="59"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="68"/>
+        <source>Sign in to join the Tempello newsletter</source>
+        <translation>Melden Sie sich für den Tempello-Newsletter an</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="75"/>
+        <source>Get access to exclusive discounts on our products, pro tips and news on future updates.</source>
+        <translation>Erhalten Sie exklusive Rabatte auf unsere Produkte, Profi-Tipps und Neuigkeiten zu kommenden Updates.</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="90"/>
+        <source>Your name and e-mail address are used only to send you the newsletter. You can delete your account at any time in the settings.</source>
+        <translation>Ihr Name und Ihre E-Mail-Adresse dienen nur dem Versand des Newsletters. Sie können Ihr Konto jederzeit in den Einstellungen löschen.</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="98"/>
+        <source>Privacy Policy</source>
+        <translation>Datenschutzerklärung</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="151"/>
+        <source>Continue in your browser…</source>
+        <translation>Weiter in Ihrem Browser …</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="160"/>
+        <source>Signed in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="160"/>
+        <source>Sign-in failed</source>
+        <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>tempello::onboarding::PermissionViewController2</name>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="65"/>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="80"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="52"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="67"/>
         <source>Permissions</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="85"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="72"/>
         <source>To get started, Tempello needs your permissions:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
         <source>Gallery</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
         <source>Camera</source>
         <translation type="unfinished">Kamera</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="105"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
         <source>Tempello needs full access to your videos folder; limited access is not enough.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="111"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="98"/>
         <source>Continue</source>
         <translation type="unfinished"></translation>
     </message>
@@ -361,94 +428,99 @@
 <context>
     <name>tempello::settings::HVSettingsMainViewController</name>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="34"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="32"/>
         <source>SETTINGS</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="45"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="35"/>
         <source>Camera</source>
         <translation type="unfinished">Kamera</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="68"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
         <source>Video Options</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="68"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
         <source>Backup and Energy Savings</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="74"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="64"/>
         <source>Discover our apps</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="83"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="73"/>
         <source>Info and support</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="77"/>
         <source>Show us some love!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="88"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="78"/>
         <source>Join our community</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="89"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="79"/>
         <source>Subscribe to our newsletter</source>
-        <translation type="unfinished"></translation>
+        <translation>Unseren Newsletter abonnieren</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="90"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="82"/>
         <source>Discover more at %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="92"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="84"/>
         <source>FAQ</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="93"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="85"/>
         <source>App Tutorial</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="94"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="86"/>
         <source>Get in touch</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="95"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
         <source>Delete your account</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr Konto löschen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="96"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="88"/>
         <source>Privacy policy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="97"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="89"/>
         <source>Terms of use</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="119"/>
-        <source>Delete Account</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="112"/>
+        <source>No account service</source>
+        <translation>Kein Kontodienst</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="120"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="122"/>
+        <source>Delete Account</source>
+        <translation>Konto löschen</translation>
+    </message>
+    <message>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="123"/>
         <source>Do you wish to delete your account from our servers?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie Ihr Konto von unseren Servern löschen?</translation>
     </message>
     <message>
         <location filename="../app/settings/Links.cpp" line="45"/>
@@ -474,52 +546,52 @@
 <context>
     <name>tempello::settings::HVVideoOptionsViewController</name>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="27"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="25"/>
         <source>Video Options</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="29"/>
         <source>Settings</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
         <source>Backup</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
         <source>When ON, Tempello will save a backup video in the document folder of the File&apos;s app.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="47"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="37"/>
         <source>Enable Backup</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
         <source>Battery Saving Mode</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
         <source>When ON, Tempello will dim the screen for saving energy.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="52"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="42"/>
         <source>Save Energy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="54"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
         <source>Motion Effects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="55"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="45"/>
         <source>Choose Unlimited for slow moving objects like clouuds. Experiment with the other options for fast moving subjects like cars or people.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -555,6 +627,29 @@
         <location filename="../app/settings/SettingsHeaders.cpp" line="36"/>
         <source>Settings</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tempello::settings::SettingsNavigation</name>
+    <message>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="63"/>
+        <source>Account deleted</source>
+        <translation>Konto gelöscht</translation>
+    </message>
+    <message>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="63"/>
+        <source>Your request was succesful. Please note that it may require some time before your credentials are removed from our servers.</source>
+        <translation>Ihre Anfrage war erfolgreich. Bitte beachten Sie, dass es einige Zeit dauern kann, bis Ihre Zugangsdaten von unseren Servern entfernt sind.</translation>
+    </message>
+    <message>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="66"/>
+        <source>Account not deleted</source>
+        <translation>Konto nicht gelöscht</translation>
+    </message>
+    <message>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="67"/>
+        <source>Your request could not be sent to our servers (%1). Please try again later.</source>
+        <translation>Ihre Anfrage konnte nicht an unsere Server gesendet werden (%1). Bitte versuchen Sie es später erneut.</translation>
     </message>
 </context>
 <context>
