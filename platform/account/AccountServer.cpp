@@ -65,7 +65,8 @@ void AccountServer::discover(std::function<void(std::variant<ProviderEndpoints, 
     }
     ProviderEndpoints endpoints{QUrl(document.value("authorization_endpoint").toString()),
                                 QUrl(document.value("token_endpoint").toString()),
-                                QUrl(document.value("jwks_uri").toString())};
+                                QUrl(document.value("jwks_uri").toString()),
+                                QUrl(document.value("userinfo_endpoint").toString())};
     if (!endpoints.authorization.isValid() || !endpoints.token.isValid() || !endpoints.keys.isValid()) {
       return done(Failure{"The provider's discovery lacks an endpoint"});
     }
@@ -75,7 +76,7 @@ void AccountServer::discover(std::function<void(std::variant<ProviderEndpoints, 
 
 void AccountServer::exchangeCode(const ProviderEndpoints& provider, const std::string& code, const QUrl& redirectUri,
                                  const std::string& codeVerifier,
-                                 std::function<void(std::variant<std::string, Failure>)> done) {
+                                 std::function<void(std::variant<Tokens, Failure>)> done) {
   const std::pair<const char*, QString> fields[] = {
       {"grant_type", "authorization_code"},
       {"code", QString::fromStdString(code)},
@@ -92,9 +93,11 @@ void AccountServer::exchangeCode(const ProviderEndpoints& provider, const std::s
   whenAnswered(network_.post(request, form), "The code exchange",
                [done](auto answer) {
                  if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
-                 const std::string token = std::get<QJsonObject>(answer).value("id_token").toString().toStdString();
-                 if (token.empty()) return done(Failure{"The code exchange gave no ID token"});
-                 done(token);
+                 const QJsonObject& answered = std::get<QJsonObject>(answer);
+                 Tokens tokens{answered.value("id_token").toString().toStdString(),
+                               answered.value("access_token").toString().toStdString()};
+                 if (tokens.idToken.empty()) return done(Failure{"The code exchange gave no ID token"});
+                 done(std::move(tokens));
                });
 }
 
@@ -103,6 +106,18 @@ void AccountServer::fetchKeys(const ProviderEndpoints& provider,
   whenAnswered(network_.get(requestTo(provider.keys)), "The provider's keys", [done](auto answer) {
     if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
     done(QJsonDocument(std::get<QJsonObject>(answer)).toJson(QJsonDocument::Compact).toStdString());
+  });
+}
+
+void AccountServer::fetchUserInfo(const ProviderEndpoints& provider, const std::string& accessToken,
+                                  std::function<void(std::variant<SignedInUser, Failure>)> done) {
+  QNetworkRequest request = requestTo(provider.userInfo);
+  request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(accessToken));
+  whenAnswered(network_.get(request), "The provider's user information", [done](auto answer) {
+    if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
+    const QJsonObject& claims = std::get<QJsonObject>(answer);
+    const auto text = [&claims](const char* name) { return claims.value(name).toString().toStdString(); };
+    done(SignedInUser{text("sub"), text("given_name"), text("family_name"), text("email")});
   });
 }
 

@@ -16,7 +16,14 @@ namespace tempello::account {
 struct ProviderEndpoints {
   QUrl authorization;
   QUrl token;
-  QUrl keys;  // its published signing keys (JWKS)
+  QUrl keys;      // its published signing keys (JWKS)
+  QUrl userInfo;  // empty when the provider offers none
+};
+
+// What the code exchange gives.
+struct Tokens {
+  std::string idToken;
+  std::string accessToken;  // empty when none was issued
 };
 
 struct Failure {
@@ -31,11 +38,16 @@ class AccountServer {
   AccountServer(AccountSettings settings, QNetworkAccessManager& network);
 
   void discover(std::function<void(std::variant<ProviderEndpoints, Failure>)> done);
-  // Trades the redirect's code for the ID token (with the PKCE verifier).
+  // Trades the redirect's code for the tokens (with the PKCE verifier).
   void exchangeCode(const ProviderEndpoints& provider, const std::string& code, const QUrl& redirectUri,
-                    const std::string& codeVerifier, std::function<void(std::variant<std::string, Failure>)> done);
+                    const std::string& codeVerifier, std::function<void(std::variant<Tokens, Failure>)> done);
   // The provider's signing keys, as a JWKS document.
   void fetchKeys(const ProviderEndpoints& provider, std::function<void(std::variant<std::string, Failure>)> done);
+  // The user's claims from the provider's userinfo endpoint, for providers
+  // that keep the name and e-mail out of the ID token. The caller checks
+  // that the user is the token's.
+  void fetchUserInfo(const ProviderEndpoints& provider, const std::string& accessToken,
+                     std::function<void(std::variant<SignedInUser, Failure>)> done);
   // Writes one record of the user ("userId", "firstName", "lastName",
   // "email") under `collection` ("users" or "delete") with a key the database
   // makes, in one request: a record is never half written.

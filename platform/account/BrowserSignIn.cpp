@@ -48,30 +48,60 @@ void BrowserSignIn::requestInBrowser(const ProviderEndpoints& provider) {
 
 void BrowserSignIn::redeem(const ProviderEndpoints& provider, const std::string& code) {
   const QPointer<BrowserSignIn> self(this);
-  const QUrl redirectUri = redirect_->redirectUri();
-  server_.exchangeCode(provider, code, redirectUri, request_.codeVerifier,
-                       [self, provider](std::variant<std::string, Failure> token) {
+  server_.exchangeCode(provider, code, redirect_->redirectUri(), request_.codeVerifier,
+                       [self, provider](std::variant<Tokens, Failure> tokens) {
     if (!self) return;
-    if (auto* failure = std::get_if<Failure>(&token)) {
+    if (auto* failure = std::get_if<Failure>(&tokens)) {
       return self->finish({Outcome::Kind::notVerified, failure->reason});
     }
-    self->server_.fetchKeys(provider, [self, token = std::get<std::string>(token)](auto keys) {
-      if (!self) return;
-      if (auto* failure = std::get_if<Failure>(&keys)) {
-        return self->finish({Outcome::Kind::notVerified, failure->reason});
-      }
-      const AccountSettings& settings = self->server_.settings();
-      TokenExpectations expected{.issuer = settings.issuer.toString().toStdString(), .audience = settings.clientId};
-      if (self->purpose_ == Purpose::signIn) expected.nonce = requestNonce(self->request_.rawNonce);
-      auto user = verifyIdToken(token, std::get<std::string>(keys), expected);
-      if (auto* why = std::get_if<std::string>(&user)) return self->finish({Outcome::Kind::notVerified, *why});
-      self->server_.writeRecord(collectionOf(self->purpose_), std::get<SignedInUser>(user),
-                                [self](std::optional<Failure> failure) {
-                                  if (!self) return;
-                                  if (failure) return self->finish({Outcome::Kind::notWritten, failure->reason});
-                                  self->finish({Outcome::Kind::written, {}});
-                                });
-    });
+    self->verify(provider, std::get<Tokens>(std::move(tokens)));
+  });
+}
+
+void BrowserSignIn::verify(const ProviderEndpoints& provider, Tokens tokens) {
+  const QPointer<BrowserSignIn> self(this);
+  server_.fetchKeys(provider, [self, provider, tokens = std::move(tokens)](std::variant<std::string, Failure> keys) {
+    if (!self) return;
+    if (auto* failure = std::get_if<Failure>(&keys)) {
+      return self->finish({Outcome::Kind::notVerified, failure->reason});
+    }
+    const AccountSettings& settings = self->server_.settings();
+    TokenExpectations expected{.issuer = settings.issuer.toString().toStdString(), .audience = settings.clientId};
+    if (self->purpose_ == Purpose::signIn) expected.nonce = requestNonce(self->request_.rawNonce);
+    auto user = verifyIdToken(tokens.idToken, std::get<std::string>(keys), expected);
+    if (auto* why = std::get_if<std::string>(&user)) return self->finish({Outcome::Kind::notVerified, *why});
+    self->completeProfile(provider, tokens.accessToken, std::get<SignedInUser>(std::move(user)));
+  });
+}
+
+void BrowserSignIn::completeProfile(const ProviderEndpoints& provider, const std::string& accessToken,
+                                    SignedInUser user) {
+  const bool complete = !user.givenName.empty() && !user.familyName.empty() && !user.email.empty();
+  if (complete || provider.userInfo.isEmpty() || accessToken.empty()) return write(std::move(user));
+  const QPointer<BrowserSignIn> self(this);
+  server_.fetchUserInfo(provider, accessToken, [self, user](std::variant<SignedInUser, Failure> answer) mutable {
+    if (!self) return;
+    if (auto* failure = std::get_if<Failure>(&answer)) {
+      return self->finish({Outcome::Kind::notVerified, failure->reason});
+    }
+    const SignedInUser& claims = std::get<SignedInUser>(answer);
+    // Claims of another user than the token's must not be mixed in.
+    if (claims.userId != user.userId) {
+      return self->finish({Outcome::Kind::notVerified, "The provider's user information names another user"});
+    }
+    for (auto field : {&SignedInUser::givenName, &SignedInUser::familyName, &SignedInUser::email}) {
+      if ((user.*field).empty()) user.*field = claims.*field;
+    }
+    self->write(std::move(user));
+  });
+}
+
+void BrowserSignIn::write(const SignedInUser& user) {
+  const QPointer<BrowserSignIn> self(this);
+  server_.writeRecord(collectionOf(purpose_), user, [self](std::optional<Failure> failure) {
+    if (!self) return;
+    if (failure) return self->finish({Outcome::Kind::notWritten, failure->reason});
+    self->finish({Outcome::Kind::written, {}});
   });
 }
 

@@ -15,10 +15,12 @@
 namespace tempello::account {
 
 // One sign-in with the provider in the user's browser, from the request to a
-// verified ID token, and the account's record written: the user record of a
-// sign-in, or the deletion request of a re-authorisation. Nothing is written
-// unless the token verifies. The console hears the outcome only, never a
-// token, code, nonce, name or e-mail. Main thread.
+// verified ID token (its name and e-mail completed from the provider's
+// userinfo when the token leaves them out), and the account's record written:
+// the user record of a sign-in, or the deletion request of a
+// re-authorisation. Nothing is written unless the token verifies. The console
+// hears the outcome only, never a token, code, nonce, name or e-mail. Main
+// thread.
 class BrowserSignIn : public QObject {
   Q_OBJECT
 
@@ -53,6 +55,10 @@ class BrowserSignIn : public QObject {
  private:
   void requestInBrowser(const ProviderEndpoints& provider);
   void redeem(const ProviderEndpoints& provider, const std::string& code);
+  void verify(const ProviderEndpoints& provider, Tokens tokens);
+  // The name and e-mail the ID token left out, from the provider's userinfo.
+  void completeProfile(const ProviderEndpoints& provider, const std::string& accessToken, SignedInUser user);
+  void write(const SignedInUser& user);
   void finish(Outcome outcome);
 
   AccountServer& server_;

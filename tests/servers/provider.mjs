@@ -2,15 +2,18 @@
 // with its development sign-in and consent pages, one native public client and
 // two accounts. Prints "ready" once listening.
 //
-//   node provider.mjs PORT
+//   node provider.mjs PORT [--claims-at-userinfo]
 //
 // The client "tempello-test" redirects to http://127.0.0.1/callback on any port
 // (oidc-provider lets native clients vary the port of a loopback redirect) and
 // must use PKCE with S256. The sign-in page takes the login "ada" or "nobody"
-// with any password; other logins are unknown accounts.
-const [port] = process.argv.slice(2);
-if (!/^\d+$/.test(port ?? '')) {
-  console.error('usage: node provider.mjs PORT');
+// with any password; other logins are unknown accounts. The name and e-mail
+// go into the ID token, or with --claims-at-userinfo only to the userinfo
+// endpoint, as OpenID Connect's strict reading has it.
+const [port, ...options] = process.argv.slice(2);
+const claimsAtUserInfo = options.includes('--claims-at-userinfo');
+if (!/^\d+$/.test(port ?? '') || options.some((option) => option !== '--claims-at-userinfo')) {
+  console.error('usage: node provider.mjs PORT [--claims-at-userinfo]');
   process.exit(2);
 }
 
@@ -51,9 +54,7 @@ const provider = new Provider(issuer, {
     email: ['email'],
   },
   features: { devInteractions: { enabled: true } },
-  // The scopes' claims go into the ID token itself, as many providers put
-  // them: the application reads the user's name and e-mail from it.
-  conformIdTokenClaims: false,
+  conformIdTokenClaims: claimsAtUserInfo,
   cookies: { keys: ['tempello-test-servers-cookie-key'] },
   async findAccount(ctx, id) {
     const claims = accounts[id];

@@ -32,14 +32,16 @@ QUrl loopback(quint16 port) { return QUrl(QStringLiteral("http://127.0.0.1:%1").
 
 }  // namespace
 
-TestServers::TestServers() : databasePassword_(randomPassword()) {
+TestServers::TestServers(ProfileClaims profileClaims) : databasePassword_(randomPassword()) {
   providerPort_ = freeLoopbackPort();
   databasePort_ = freeLoopbackPort();
   if (providerPort_ == 0 || databasePort_ == 0) {
     error_ = "no free loopback port";
     return;
   }
-  provider_ = start("provider.mjs", {QString::number(providerPort_)});
+  QStringList providerArguments{QString::number(providerPort_)};
+  if (profileClaims == ProfileClaims::atUserInfoOnly) providerArguments << QStringLiteral("--claims-at-userinfo");
+  provider_ = start("provider.mjs", providerArguments);
   if (!ok()) return;
   database_ = start("database.mjs", {QString::number(databasePort_), QString::fromStdString(databaseUser()),
                                      QString::fromStdString(databasePassword_)});

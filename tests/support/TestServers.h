@@ -22,7 +22,13 @@ namespace tempello::testing {
 // says why. Main thread; both servers stop when this is destroyed.
 class TestServers {
  public:
-  TestServers();  // starts both and waits (at most 20 s each) until they answer
+  // Where the provider puts the name and e-mail: in the ID token, as many
+  // providers do, or only at its userinfo endpoint, as OpenID Connect's
+  // strict reading has it.
+  enum class ProfileClaims { inIdToken, atUserInfoOnly };
+
+  // Starts both and waits (at most 20 s each) until they answer.
+  explicit TestServers(ProfileClaims profileClaims = ProfileClaims::inIdToken);
   ~TestServers();
   TestServers(const TestServers&) = delete;
   TestServers& operator=(const TestServers&) = delete;

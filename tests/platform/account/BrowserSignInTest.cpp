@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -118,6 +119,31 @@ TEST_F(BrowserSignInTest, ACancelledOrFailedSignInWritesNothingAndADeletionWrite
   EXPECT_EQ(servers->documents("users").size(), users) << "a deletion request leaves the users alone";
   EXPECT_THAT(console, HasSubstr("Account: the sign-in was cancelled in the browser"));
   EXPECT_THAT(console, HasSubstr("Account: the deletion request is recorded"));
+}
+
+TEST_F(BrowserSignInTest, AProviderThatKeepsTheProfileOutOfTheTokenIsAskedAtItsUserInfo) {
+  TestServers strict(TestServers::ProfileClaims::atUserInfoOnly);
+  ASSERT_TRUE(strict.ok()) << strict.error();
+  const AccountSettings atStrict{strict.issuer(), strict.clientId(), strict.database(), strict.databaseUser(),
+                                 strict.databasePassword()};
+  for (const char* login : {"ada", "nobody"}) {
+    const BrowserSignIn::Outcome outcome = run(BrowserSignIn::Purpose::signIn, login, false, atStrict);
+    ASSERT_EQ(outcome.kind, Kind::written) << login << ": " << outcome.reason;
+  }
+  std::vector<QJsonObject> users = strict.documents("users");
+  ASSERT_EQ(users.size(), 2u);
+  std::sort(users.begin(), users.end(), [](const QJsonObject& a, const QJsonObject& b) {
+    return a.value("userId").toString() < b.value("userId").toString();
+  });
+  EXPECT_EQ(users[0].value("userId").toString(), "ada");
+  EXPECT_EQ(users[0].value("firstName").toString(), "Ada");
+  EXPECT_EQ(users[0].value("lastName").toString(), "Lovelace");
+  EXPECT_EQ(users[0].value("email").toString(), "ada@example.org");
+  EXPECT_EQ(users[1].value("userId").toString(), "nobody");
+  EXPECT_EQ(users[1].value("email").toString(), "");
+  for (const char* secret : {"Ada", "Lovelace", "ada@example.org", "eyJ", "Bearer"}) {
+    EXPECT_THAT(console, Not(HasSubstr(secret))) << secret;
+  }
 }
 
 }  // namespace
