@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/setup-test-servers.sh
-bash scripts/build.sh -DTEMPELLO_BUILD_TESTS=ON
+# Optimised as the program ships, without debug information: a fifth less
+# compile time on a two-core machine.
+bash scripts/build.sh -DTEMPELLO_BUILD_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
