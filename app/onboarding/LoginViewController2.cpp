@@ -153,8 +153,7 @@ void LoginViewController2::didTapSignInButton() {
 }
 
 void LoginViewController2::signInEnded(const Outcome& outcome) {
-  // The sign-in is still on the stack that called here: it goes once that has returned.
-  signIn_.release()->deleteLater();
+  signIn_.reset();
   if (outcome.authorised()) {
     signInButton_->setEnabled(false);
     signInButton_->setText(outcome.kind == Outcome::Kind::written ? tr("Signed in") : tr("Sign-in failed"));

@@ -1,15 +1,14 @@
 #include "app/settings/HVSettingsMainViewController.h"
 
+#include "app/controls/IconWidgets.h"
 #include "app/settings/FeedbackMail.h"
 #include "app/settings/GroupedList.h"
-#include "app/controls/IconWidgets.h"
 #include "app/settings/NavigationBar.h"
+#include "app/settings/SettingsAlert.h"
 #include "app/settings/SettingsCells.h"
 #include "app/settings/SettingsHeaders.h"
 #include "platform/base/Log.h"
 #include "platform/system/ExternalOpener.h"
-
-#include <QMessageBox>
 
 #include <functional>
 
@@ -109,25 +108,18 @@ void HVSettingsMainViewController::sendFeedback() {
 bool HVSettingsMainViewController::accountAvailable() {
   if (accountUnavailable_.isEmpty()) return true;
   if (accountUnavailableAlert_) return false;
-  auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("No account service"), accountUnavailable_, QMessageBox::Ok,
-                                this);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  accountUnavailableAlert_ = alert;
-  alert->open();
+  accountUnavailableAlert_ = openAlert(tr("No account service"), accountUnavailable_, QMessageBox::Ok, this);
   return false;
 }
 
 void HVSettingsMainViewController::confirmAccountDeletion() {
   if (deletionAlert_ || !accountAvailable()) return;
-  auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Delete Account"),
-                                tr("Do you wish to delete your account from our servers?"),
-                                QMessageBox::Cancel | QMessageBox::Ok, this);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
+  QMessageBox* alert = openAlert(tr("Delete Account"), tr("Do you wish to delete your account from our servers?"),
+                                 QMessageBox::Cancel | QMessageBox::Ok, this);
   connect(alert, &QMessageBox::finished, this, [this, alert] {
     if (alert->clickedButton() == alert->button(QMessageBox::Ok)) emit accountDeletionRequested();
   });
   deletionAlert_ = alert;
-  alert->open();
 }
 
 }  // namespace tempello::settings

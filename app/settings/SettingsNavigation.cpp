@@ -5,6 +5,7 @@
 #include "app/settings/HVSettingsMainViewController.h"
 #include "app/settings/HVVideoOptionsViewController.h"
 #include "app/settings/Links.h"
+#include "app/settings/SettingsAlert.h"
 #include "platform/account/AccountClient.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -18,7 +19,8 @@ SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefau
       opener_(opener),
       defaults_(defaults),
       account_(account),
-      settings_(new HVSettingsMainViewController(opener, Links::load(defaults), AppVersion::current(),
+      links_(Links::load(defaults)),
+      settings_(new HVSettingsMainViewController(opener, links_, AppVersion::current(),
                                                  QSysInfo::prettyProductName(), this)) {
   setRoot(settings_);
   connect(settings_, &HVSettingsMainViewController::videoOptionsRequested, this, [this] { pushVideoOptions(true); });
@@ -48,7 +50,7 @@ onboarding::LoginViewController2* SettingsNavigation::loginPage() const {
 
 void SettingsNavigation::pushLoginPage(bool animated) {
   if (pushed()) return;
-  auto* page = new onboarding::LoginViewController2(account_, opener_, Links::load(defaults_).privacyPolicy, this);
+  auto* page = new onboarding::LoginViewController2(account_, opener_, links_.privacyPolicy, this);
   connect(page, &onboarding::LoginViewController2::backRequested, this, [this] { pop(true); });
   connect(page, &onboarding::LoginViewController2::signedIn, this, &SettingsNavigation::dismiss);
   push(page, animated);
@@ -57,8 +59,7 @@ void SettingsNavigation::pushLoginPage(bool animated) {
 void SettingsNavigation::requestAccountDeletion() {
   using Outcome = account::BrowserSignIn::Outcome;
   deletion_ = account_.signIn(account::BrowserSignIn::Purpose::deletion, [this](const Outcome& outcome) {
-    // The sign-in is still on the stack that called here: it goes once that has returned.
-    deletion_.release()->deleteLater();
+    deletion_.reset();
     if (outcome.kind == Outcome::Kind::written) {
       tell(tr("Account deleted"), tr("Your request was succesful. Please note that it may require some time before "
                                      "your credentials are removed from our servers."));
@@ -73,10 +74,7 @@ void SettingsNavigation::requestAccountDeletion() {
 
 void SettingsNavigation::tell(const QString& title, const QString& message) {
   if (accountAlert_) accountAlert_->close();
-  auto* alert = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::Ok, settings_);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  accountAlert_ = alert;
-  alert->open();
+  accountAlert_ = openAlert(title, message, QMessageBox::Ok, settings_);
 }
 
 }  // namespace tempello::settings

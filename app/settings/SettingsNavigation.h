@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/NavigationStack.h"
+#include "app/settings/Links.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -69,6 +70,7 @@ class SettingsNavigation : public NavigationStack {
   system::ExternalOpener& opener_;
   UserDefaults& defaults_;
   account::AccountClient& account_;
+  const Links links_;
   HVSettingsMainViewController* settings_;
   std::unique_ptr<account::BrowserSignIn> deletion_;
   QPointer<QMessageBox> accountAlert_;

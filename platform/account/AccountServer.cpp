@@ -115,9 +115,7 @@ void AccountServer::fetchUserInfo(const ProviderEndpoints& provider, const std::
   request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(accessToken));
   whenAnswered(network_.get(request), "The provider's user information", [done](auto answer) {
     if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
-    const QJsonObject& claims = std::get<QJsonObject>(answer);
-    const auto text = [&claims](const char* name) { return claims.value(name).toString().toStdString(); };
-    done(SignedInUser{text("sub"), text("given_name"), text("family_name"), text("email")});
+    done(SignedInUser::fromClaims(std::get<QJsonObject>(answer)));
   });
 }
 

@@ -121,7 +121,13 @@ void BrowserSignIn::finish(Outcome outcome) {
       logLine("Account: the " + what + " failed: " + outcome.reason);
       break;
   }
-  if (done_) done_(std::move(outcome));
+  // Told from the event loop, so that `done` may drop this sign-in; a sign-in
+  // dropped before then tells nothing.
+  if (done_) {
+    QMetaObject::invokeMethod(
+        this, [done = std::exchange(done_, nullptr), outcome = std::move(outcome)] { done(outcome); },
+        Qt::QueuedConnection);
+  }
 }
 
 }  // namespace tempello::account

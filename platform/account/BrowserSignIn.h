@@ -45,7 +45,8 @@ class BrowserSignIn : public QObject {
   };
 
   // `openBrowser` is given the address to show the user, false when nothing
-  // could show it; `done` hears the outcome once.
+  // could show it; `done` hears the outcome once, from the event loop, and
+  // may drop the sign-in.
   BrowserSignIn(AccountServer& server, Purpose purpose, std::function<bool(const QUrl&)> openBrowser,
                 std::function<void(Outcome)> done);
   ~BrowserSignIn() override;

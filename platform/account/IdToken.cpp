@@ -68,11 +68,14 @@ std::variant<SignedInUser, std::string> verifyIdToken(const std::string& token, 
   if (expected.nonce && (expected.nonce->empty() || claims.value("nonce").toString().toStdString() != *expected.nonce)) {
     return std::string("the ID token answers another sign-in request (nonce)");
   }
-  const std::string user = claims.value("sub").toString().toStdString();
-  if (user.empty()) return std::string("the ID token names no user");
-  return SignedInUser{user, claims.value("given_name").toString().toStdString(),
-                      claims.value("family_name").toString().toStdString(),
-                      claims.value("email").toString().toStdString()};
+  SignedInUser user = SignedInUser::fromClaims(claims);
+  if (user.userId.empty()) return std::string("the ID token names no user");
+  return user;
+}
+
+SignedInUser SignedInUser::fromClaims(const QJsonObject& claims) {
+  const auto text = [&claims](const char* name) { return claims.value(name).toString().toStdString(); };
+  return SignedInUser{text("sub"), text("given_name"), text("family_name"), text("email")};
 }
 
 }  // namespace tempello::account

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+class QJsonObject;
+
 namespace tempello::account {
 
 // The user an ID token names, from its claims; empty texts for claims the
@@ -14,6 +16,9 @@ struct SignedInUser {
   std::string givenName;
   std::string familyName;
   std::string email;
+
+  // From OpenID Connect's claims "sub", "given_name", "family_name" and "email".
+  static SignedInUser fromClaims(const QJsonObject& claims);
 };
 
 // What a token must show to count as a signed-in session.
