@@ -57,6 +57,16 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
     std::cerr << "Finishing the movie..." << std::endl;
   }
   void recordingProgress(std::int64_t count, std::int64_t) override { show(count); }
+  // One line every few seconds, not every half second: finishing at full
+  // resolution can take minutes.
+  void finishingProgress(const FinishingProgress& progress) override {
+    if (progress.framesLeft == 0 || (finishingShown_.isValid() && finishingShown_.elapsed() < 5000)) return;
+    finishingShown_.start();
+    std::string line = "Finishing the movie: " + std::to_string(progress.framesKept) + " frames kept, " +
+                       std::to_string(progress.framesLeft) + " left to encode";
+    if (progress.secondsLeft > 0) line += ", about " + formatDuration(static_cast<float>(progress.secondsLeft)) + " left";
+    std::cerr << line << std::endl;
+  }
   void setSlowShutterActive(bool) override {}
 
   void recordingDidFinish(const RecordingOutcome& outcome) override {
@@ -84,6 +94,7 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   double secondsPerFrame_;
   bool interactive_;
   QElapsedTimer clock_;
+  QElapsedTimer finishingShown_;
   int exitStatus_ = 1;
 };
 
@@ -155,12 +166,15 @@ std::string outcomeText(const RecordingOutcome& outcome) {
                                                 : "";
   const std::string stopped =
       outcome.writeFailure.empty() ? "" : "Writing stopped early: " + outcome.writeFailure + ". ";
+  const std::string timing = timingNotes(outcome);
+  const std::string notes = timing.empty() ? "" : " " + timing;
   switch (outcome.kind) {
     case RecordingOutcome::Kind::stored:
-      if (outcome.dropped > 0) return stopped + "Stored " + frames + " of " + taken + " frames" + drops + " in the video library.";
-      return stopped + "Stored " + frames + " frames in the video library.";
+      if (outcome.dropped > 0)
+        return stopped + "Stored " + frames + " of " + taken + " frames" + drops + " in the video library." + notes;
+      return stopped + "Stored " + frames + " frames in the video library." + notes;
     case RecordingOutcome::Kind::notStored:
-      return stopped + outcome.message;
+      return stopped + outcome.message + notes;
     case RecordingOutcome::Kind::tooShort:
       return outcome.message;
     case RecordingOutcome::Kind::failed:

@@ -13,6 +13,8 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   # playback of HEVC through Qt Multimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # the frame journal's lossless compression
+  libzstd-dev
   # video library index
   libsqlite3-dev
   # account sign-in: the ID token's signature (cjose, which builds on OpenSSL and Jansson)

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
@@ -123,6 +124,10 @@ void ViewController::buildViews() {
   stackView_ = new HVStackView(sized.smallScreen);
   delayView_ = new HVDelayView;
   cameraNotice_ = new HVCameraNoticeView;
+  movieNotice_ = new HVCameraNoticeView;
+  movieNoticeTimer_ = new QTimer(this);
+  movieNoticeTimer_->setSingleShot(true);
+  connect(movieNoticeTimer_, &QTimer::timeout, this, [this] { movieNotice_->setText({}); });
   wheel_ = new HVIndicatorView;
   captureView_ = new CaptureView;
   recapView_ = new RecapView;
@@ -137,7 +142,7 @@ void ViewController::buildViews() {
   const std::pair<QGraphicsItem*, qreal> layers[] = {
       {metalView_, 0}, {focusView_, 0.5}, {wheel_, 0.5},     {topBar_, 1},       {menuBar_, 1},
       {bottomBar_, 1}, {stackView_, 1},   {captureView_, 1}, {histogramView_, 1}, {recapView_, 1.5}, {delayView_, 2},
-      {cameraNotice_, 2},
+      {cameraNotice_, 2}, {movieNotice_, 2},
   };
   for (const auto& [item, z] : layers) {
     scene()->addItem(item);
@@ -198,6 +203,7 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   delayView_->setGeometry(geometry.delayView);
   cameraNotice_->setGeometry(geometry.preview.adjusted(24, geometry.preview.height() / 2 - 80, -24,
                                                        -(geometry.preview.height() / 2 - 80)));
+  movieNotice_->setGeometry(geometry.preview.adjusted(24, geometry.preview.height() - 130, -24, -24));
   if (!wheelAnimation_ || wheelAnimation_->state() != QAbstractAnimation::Running) {
     wheel_->setGeometry(isWheelRaised_ ? geometry.wheelRaised : geometry.wheelLowered);
   }
@@ -359,6 +365,16 @@ void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
   setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
 }
 
+void ViewController::finishingProgress(const FinishingProgress& progress) {
+  if (progress.framesLeft == 0) return;
+  QString text = tr("Finishing the movie: %n frame(s) left to encode", nullptr, static_cast<int>(progress.framesLeft));
+  if (progress.secondsLeft > 0) {
+    text += "\n" + tr("about %1 left").arg(QString::fromStdString(formatDuration(static_cast<float>(progress.secondsLeft))));
+  }
+  movieNoticeTimer_->stop();
+  movieNotice_->setText(text);
+}
+
 void ViewController::setSlowShutterActive(bool) {}
 
 void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
@@ -366,6 +382,27 @@ void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (!outcome.writeFailure.empty() && outcome.kind == RecordingOutcome::Kind::stored) {
     logLine("Writing stopped early: " + outcome.writeFailure);
   }
+  const std::string timing = timingNotes(outcome);
+  if (!timing.empty()) logLine(timing);
+  QString text;
+  switch (outcome.kind) {
+    case RecordingOutcome::Kind::stored:
+      text = tr("Stored %n frame(s) in the video library.", nullptr, static_cast<int>(outcome.frames));
+      break;
+    case RecordingOutcome::Kind::notStored:
+      text = tr("%n frame(s) kept: they are stored the next time Tempello starts.", nullptr,
+                static_cast<int>(outcome.frames));
+      break;
+    case RecordingOutcome::Kind::tooShort:
+      text = tr("Fewer than 2 frames were taken: nothing was kept.");
+      break;
+    case RecordingOutcome::Kind::failed:
+      text = tr("The movie could not be written.");
+      break;
+  }
+  if (!outcome.writeFailure.empty()) text = tr("Writing stopped early.") + "\n" + text;
+  movieNotice_->setText(text);
+  movieNoticeTimer_->start(std::chrono::seconds(5));
   if (closeWhenStored_) window()->close();
 }
 

@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace tempello {
 
 class CaptureView;
@@ -126,6 +128,7 @@ class ViewController : public QGraphicsView,
   HVMetalView* preview() const { return metalView_; }
   HVDelayView* delayView() const { return delayView_; }
   HVCameraNoticeView* cameraNotice() const { return cameraNotice_; }
+  HVCameraNoticeView* movieNotice() const { return movieNotice_; }
   HVIndicatorView* wheel() const { return wheel_; }
   RecapView* recapView() const { return recapView_; }
   CaptureView* captureView() const { return captureView_; }
@@ -166,6 +169,7 @@ class ViewController : public QGraphicsView,
   void recordingDidStart() override;
   void recordingDidStop() override;
   void recordingProgress(std::int64_t count, std::int64_t total) override;
+  void finishingProgress(const FinishingProgress& progress) override;
   void setSlowShutterActive(bool active) override;
   void recordingDidFinish(const RecordingOutcome& outcome) override;
   // ShutterView
@@ -224,6 +228,9 @@ class ViewController : public QGraphicsView,
   HVStackView* stackView_ = nullptr;
   HVDelayView* delayView_ = nullptr;
   HVCameraNoticeView* cameraNotice_ = nullptr;
+  // Where the last capture's movie has got to: finishing, then stored (or not).
+  HVCameraNoticeView* movieNotice_ = nullptr;
+  QTimer* movieNoticeTimer_ = nullptr;
   HVIndicatorView* wheel_ = nullptr;
   RecapView* recapView_ = nullptr;
   CaptureView* captureView_ = nullptr;

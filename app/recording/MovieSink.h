@@ -17,6 +17,7 @@ namespace tempello {
 class MovieSink {
  public:
   using OutcomeHandler = std::function<void(RecordingOutcome)>;
+  using ProgressHandler = std::function<void(FinishingProgress)>;
   // notYet: the previous frame is still on its way and nothing was taken;
   // offer the frame again a moment later.
   enum class AppendResult { appended, notYet, dropped, failed };
@@ -35,11 +36,18 @@ class MovieSink {
   virtual AppendResult append(std::int64_t index, const imaging::Image& image,
                               const imaging::RenderContext& context) = 0;
   virtual std::string errorMessage() const = 0;
+  // Whether the current movie has stopped taking frames (a full disk, a
+  // failing disk): errorMessage() says why.
+  virtual bool writingFailed() const = 0;
+  // Frames of the current movie on disk that would survive a crash now: a
+  // count that never says more than is kept.
+  virtual std::int64_t framesKept() const = 0;
   // Hands the current movie over to be finished and stored in the background,
   // leaving no movie prepared. The handler gets the outcome on a worker thread;
   // its `dropped` counts the frames lost on their way to the encoder after
-  // append() had taken them.
-  virtual void finishAndStore(std::int64_t frames, OutcomeHandler handler) = 0;
+  // append() had taken them. `progress`, when given, hears about every half
+  // second while frames are still encoded, on the same worker thread.
+  virtual void finishAndStore(std::int64_t frames, OutcomeHandler handler, ProgressHandler progress = {}) = 0;
   // Drops the current movie without keeping anything of it.
   virtual void abandon() = 0;
   virtual void setCurrentOrientation(DeviceOrientation orientation) = 0;

@@ -28,6 +28,31 @@ struct RecordingOutcome {
   // Why writing ended before the recording did (a full disk, a write error);
   // empty when it did not. The frames written before it are what `kind` says.
   std::string writeFailure;
+  // Frames taken more than a tick (0.1 s) after they were due, as on a
+  // machine too busy to keep time, and the latest of them, in seconds.
+  std::int64_t lateFrames = 0;
+  double mostLateSeconds = 0;
+  // Long exposures that stacked fewer than half the camera frames their
+  // window should hold: the exposure's number (from 1) and what it stacked.
+  struct ThinExposure {
+    std::int64_t exposure = 0;
+    int framesStacked = 0;
+    bool operator==(const ThinExposure&) const = default;
+  };
+  std::vector<ThinExposure> thinExposures;
 };
+
+// Where a movie being finished has got to.
+struct FinishingProgress {
+  std::int64_t framesKept = 0;   // on disk: in the movie or its journal
+  std::int64_t framesLeft = 0;   // still to encode
+  double secondsLeft = 0;        // about; 0 until the encoder's pace is known
+};
+
+// What the outcome's timing notes say, one sentence each ("3 frames were
+// taken up to 1.4 s late.", "Exposures 4 and 5 stacked 1 and 3 camera frames:
+// the machine could not keep up."); empty when every frame was on time and
+// every exposure full.
+std::string timingNotes(const RecordingOutcome& outcome);
 
 }  // namespace tempello

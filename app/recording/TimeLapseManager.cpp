@@ -7,6 +7,8 @@
 #include "platform/media/MovieWriter.h"
 #include "platform/media/ProgressMarker.h"
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 
 namespace tempello {
@@ -80,11 +82,32 @@ MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, const imagi
 
 std::int64_t TimeLapseManager::framesOnDisk() const { return writer_ != nullptr ? writer_->framesOnDisk() : 0; }
 
+bool TimeLapseManager::writingFailed() const {
+  return writer_ != nullptr && writer_->status() == media::WriterStatus::failed;
+}
+
 std::string TimeLapseManager::errorMessage() const {
   return writer_ != nullptr ? writer_->errorMessage() : "no movie is prepared";
 }
 
-void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handler) {
+namespace {
+
+// Waits for the writer's completion, telling `progress` where finishing has
+// got to every half second meanwhile.
+std::pair<bool, std::string> waitForFinishing(media::MovieWriter& writer,
+                                              std::future<std::pair<bool, std::string>> finished,
+                                              const MovieSink::ProgressHandler& progress) {
+  while (finished.wait_for(std::chrono::milliseconds(500)) != std::future_status::ready) {
+    if (!progress) continue;
+    const std::int64_t left = std::max<std::int64_t>(0, writer.framesAppended() - writer.framesEncoded());
+    progress({writer.framesOnDisk(), left, writer.secondsPerFrame() * static_cast<double>(left)});
+  }
+  return finished.get();
+}
+
+}  // namespace
+
+void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handler, ProgressHandler progress) {
   std::shared_ptr<media::MovieWriter> writer = std::move(writer_);
   writer_ = nullptr;
   std::shared_ptr<FrameHandOver> handOver = std::move(handOver_);
@@ -92,8 +115,8 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
   photos::PhotoLibrary* library = &library_;
   // Finishing waits for the last frame's hand-over and for the encoder; it
   // runs on a worker so the main thread and the next recording go on meanwhile.
-  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler,
-                                                       handOver]() mutable {
+  dispatch::asyncGlobal(dispatch::QoS::userInitiated, [writer, frames, moveFile, library, handler, handOver,
+                                                       progress]() mutable {
     RecordingOutcome outcome;
     outcome.frames = frames;
     if (handOver != nullptr) {
@@ -108,7 +131,7 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
     }
     std::promise<std::pair<bool, std::string>> finished;
     writer->finishWriting([&finished](bool success, const std::string& error) { finished.set_value({success, error}); });
-    const auto [success, error] = finished.get_future().get();
+    const auto [success, error] = waitForFinishing(*writer, finished.get_future(), progress);
     outcome.file = writer->outputFile();
     // What the movie holds, not what was handed to it.
     outcome.frames = writer->framesOnDisk();
@@ -121,7 +144,8 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
         // The file and its marker stay: the next start makes it a movie and stores it.
         outcome.kind = RecordingOutcome::Kind::notStored;
         outcome.message = "The " + std::to_string(outcome.frames) + " frames written are kept in " +
-                          outcome.file.string() + " and will be stored the next time tempello starts.";
+                          outcome.file.string() +
+                          " and will be stored the next time tempello starts with room on the disk.";
       }
       writer.reset();
       handler(outcome);

@@ -51,7 +51,9 @@ class TimeLapseManager final : public MovieSink {
     if (handOver_ != nullptr) handOver_->wait();
   }
   std::string errorMessage() const override;
-  void finishAndStore(std::int64_t frames, OutcomeHandler handler) override;
+  bool writingFailed() const override;
+  std::int64_t framesKept() const override { return framesOnDisk(); }
+  void finishAndStore(std::int64_t frames, OutcomeHandler handler, ProgressHandler progress = {}) override;
   // The started file of a dropped movie is removed.
   void abandon() override;
   void setCurrentOrientation(DeviceOrientation orientation) override { currentOrientation_ = orientation; }

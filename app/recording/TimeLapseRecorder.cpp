@@ -69,12 +69,18 @@ void TimeLapseRecorder::stop() {
   const std::int64_t dropped = std::exchange(framesDropped_, 0);
   const std::string writeFailure = std::exchange(writeFailure_, {});
   const std::vector<int> framesStacked = std::exchange(framesStacked_, {});
+  framesKept_ = 0;
+  // What the outcome says of the recording's timing, whatever its movie.
+  RecordingOutcome timing;
+  timing.lateFrames = std::exchange(lateFrames_, 0);
+  timing.mostLateSeconds = std::chrono::duration<double>(std::exchange(mostLate_, {})).count();
+  timing.thinExposures = std::exchange(thinExposures_, {});
   if (!framesStacked.empty()) logLine(stackingSummary(framesStacked));
   const std::int64_t appended = taken - dropped;
   if (appended < 2) {
     timeLapseManager_->abandon();
     prepareMovie();
-    RecordingOutcome outcome;
+    RecordingOutcome outcome = timing;
     outcome.frames = appended;
     outcome.dropped = dropped;
     outcome.framesStacked = framesStacked;
@@ -92,15 +98,24 @@ void TimeLapseRecorder::stop() {
     return;
   }
   std::weak_ptr<TimeLapseRecorder*> recorder = self_;
-  timeLapseManager_->finishAndStore(appended, [recorder, dropped, writeFailure,
-                                               framesStacked](RecordingOutcome outcome) {
+  const auto finished = [recorder, dropped, writeFailure, framesStacked, timing](RecordingOutcome outcome) {
     outcome.dropped += dropped;
     outcome.framesStacked = framesStacked;
     if (outcome.writeFailure.empty()) outcome.writeFailure = writeFailure;
+    outcome.lateFrames = timing.lateFrames;
+    outcome.mostLateSeconds = timing.mostLateSeconds;
+    outcome.thinExposures = timing.thinExposures;
     dispatch::asyncMain([recorder, outcome] {
       if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
     });
-  });
+  };
+  const auto finishing = [recorder](FinishingProgress progress) {
+    dispatch::asyncMain([recorder, progress] {
+      auto alive = recorder.lock();
+      if (alive && (*alive)->delegate_ != nullptr) (*alive)->delegate_->finishingProgress(progress);
+    });
+  };
+  timeLapseManager_->finishAndStore(appended, finished, finishing);
   // The next recording gets its own movie at once, while this one is finished
   // and stored in the background.
   prepareMovie();
@@ -174,17 +189,48 @@ void TimeLapseRecorder::captureFrame() {
   if (appended == MovieSink::AppendResult::dropped) {
     framesDropped_ += 1;
     logLine("Frame " + std::to_string(timeLapseCount_) + " dropped: the encoder fell behind");
-  } else if (recordingMode_ == RecordingMode::longExposure) {
-    framesStacked_.push_back(framesStacked);
+  } else {
+    noteTiming(framesStacked);
   }
   timeLapseCount_ += 1;
-  if (delegate_ != nullptr) delegate_->recordingProgress(timeLapseCount_, numberOfTimeLapseFrame_);
+  reportKept();
   if (recordingMode_ == RecordingMode::longExposure && delegate_ != nullptr) delegate_->setSlowShutterActive(false);
   if (timeLapseCount_ >= numberOfTimeLapseFrame_) {
     stop();
     return;
   }
   frameDelayTimer_.schedule();
+}
+
+void TimeLapseRecorder::noteTiming(int framesStacked) {
+  const auto late = clock_() - frameDue(timeLapseCount_);
+  if (late > kTick) {
+    lateFrames_ += 1;
+    mostLate_ = std::max(mostLate_, late);
+  }
+  if (recordingMode_ != RecordingMode::longExposure) return;
+  framesStacked_.push_back(framesStacked);
+  const double windowSeconds = std::chrono::duration<double>(windowTicks() * kTick).count();
+  if (framesStacked < windowSeconds * cameraFramesPerSecond_ / 2) {
+    thinExposures_.push_back({timeLapseCount_ + 1, framesStacked});
+  }
+}
+
+bool TimeLapseRecorder::watchMovie() {
+  if (timeLapseManager_->writingFailed()) {
+    writeFailure_ = timeLapseManager_->errorMessage();
+    stop();
+    return false;
+  }
+  reportKept();
+  return true;
+}
+
+void TimeLapseRecorder::reportKept() {
+  const std::int64_t kept = timeLapseManager_->framesKept();
+  if (kept <= framesKept_) return;
+  framesKept_ = kept;
+  if (delegate_ != nullptr) delegate_->recordingProgress(kept, numberOfTimeLapseFrame_);
 }
 
 // A frame that could not be taken (no image yet, no buffer) is tried again on
@@ -198,7 +244,7 @@ void TimeLapseRecorder::retryFrameOnNextTick() {
 }
 
 void TimeLapseRecorder::fireTimeLapseTimer() {
-  if (!frameDelayTimer_.isValid()) return;
+  if (!frameDelayTimer_.isValid() || !watchMovie()) return;
   delayTimerCount_ += 1;
   if (!reached(waitEnd(timeLapseCount_))) return;
   delayTimerCount_ = 0;
@@ -216,7 +262,7 @@ void TimeLapseRecorder::startLongExposure() {
 }
 
 void TimeLapseRecorder::fireLETimer() {
-  if (!longExposureTimer_.isValid()) return;
+  if (!longExposureTimer_.isValid() || !watchMovie()) return;
   runLECount_ += 1;
   if (!reached(frameDue(timeLapseCount_))) return;
   runLECount_ = 0;

@@ -30,9 +30,14 @@ std::string stackingSummary(const std::vector<int>& framesStacked);
 // long exposure's window k opens at start + k x (window + wait) and its frame is
 // due when the window has lasted its length), so late ticks never add up into
 // drift. When a frame is due it renders the current image and appends it to the
-// movie. Lives on the main thread; fireTimeLapseTimer() and fireLETimer() are
-// the ticks, callable directly (with a clock of the test's own) to drive exact
-// timing.
+// movie; a frame taken more than a tick after its deadline (a frozen machine)
+// is counted as late, and a long exposure that stacked fewer than half the
+// camera frames its window should hold is noted, both for the outcome. Every
+// tick also looks at the movie: the progress it reports counts the frames on
+// disk (never one that a crash would lose), and a movie that stopped taking
+// frames (a full disk) ends the recording at once. Lives on the main thread;
+// fireTimeLapseTimer() and fireLETimer() are the ticks, callable directly
+// (with a clock of the test's own) to drive exact timing.
 //
 // How a recording ended reaches the delegate's recordingDidFinish() later, from
 // the event loop, never from inside start() or stop().
@@ -45,6 +50,8 @@ class TimeLapseRecorder {
 
   void setRenderContext(const imaging::RenderContext* context) { ciContext_ = context; }
   void setDelegate(RecordingStatusDelegate* delegate) { delegate_ = delegate; }
+  // The camera's frame rate, for how many frames a long exposure should stack.
+  void setCameraFramesPerSecond(double framesPerSecond) { cameraFramesPerSecond_ = framesPerSecond; }
   // Any thread: the plain camera image, or the stack of `framesStacked`
   // camera frames while a window is open.
   void setCurrentImage(imaging::Image image, int framesStacked = 1) {
@@ -69,6 +76,8 @@ class TimeLapseRecorder {
   std::int64_t timeLapseCount() const { return timeLapseCount_; }
   // Frames of the current recording the movie was not ready for.
   std::int64_t framesDropped() const { return framesDropped_; }
+  // Frames of the current recording on disk, as last reported.
+  std::int64_t framesKept() const { return framesKept_; }
   std::int64_t delayTimerCount() const { return delayTimerCount_; }
   std::int64_t runLECount() const { return runLECount_; }
   bool isWaiting() const { return frameDelayTimer_.isValid(); }
@@ -76,6 +85,10 @@ class TimeLapseRecorder {
 
  private:
   void captureFrame();
+  void noteTiming(int framesStacked);
+  // The per-tick look at the movie; false when it ended the recording.
+  bool watchMovie();
+  void reportKept();
   void startLongExposure();
   void retryFrameOnNextTick();
   std::int64_t waitTicks() const;
@@ -99,6 +112,11 @@ class TimeLapseRecorder {
   dispatch::RepeatingTimer longExposureTimer_;
   std::int64_t timeLapseCount_ = 0;
   std::int64_t framesDropped_ = 0;
+  std::int64_t framesKept_ = 0;
+  std::int64_t lateFrames_ = 0;
+  std::chrono::steady_clock::duration mostLate_{};
+  std::vector<RecordingOutcome::ThinExposure> thinExposures_;
+  double cameraFramesPerSecond_ = 30;
   // Camera frames in each long exposure of the current movie.
   std::vector<int> framesStacked_;
   std::chrono::steady_clock::time_point startedAt_;

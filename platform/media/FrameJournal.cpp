@@ -22,7 +22,10 @@ namespace {
 constexpr std::int64_t kBlock = 4096;
 constexpr char kFileMagic[8] = {'T', 'M', 'P', 'L', 'J', 'R', 'N', 'L'};
 constexpr char kRecordMagic[4] = {'F', 'R', 'A', 'M'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kRawVersion = 1;  // raw pictures only
+constexpr std::uint32_t kRaw = 0;
+constexpr std::uint32_t kCompressed = 1;
 constexpr std::size_t kPresetBytes = 32;
 constexpr std::size_t kRecordHeaderBytes = 4 + 4 + 8 + 8 + 8;  // before its checksum
 
@@ -119,7 +122,9 @@ std::array<std::uint8_t, kBlock> encodeHeader(const JournalHeader& header) {
 
 std::optional<JournalHeader> decodeHeader(const std::uint8_t* block) {
   Reader in(block);
-  if (!in.magic(kFileMagic, sizeof kFileMagic) || in.u32() != kVersion) return std::nullopt;
+  if (!in.magic(kFileMagic, sizeof kFileMagic)) return std::nullopt;
+  const std::uint32_t version = in.u32();
+  if (version != kVersion && version != kRawVersion) return std::nullopt;
   JournalHeader header;
   header.width = static_cast<int>(in.u32());
   header.height = static_cast<int>(in.u32());
@@ -139,23 +144,11 @@ std::optional<JournalHeader> decodeHeader(const std::uint8_t* block) {
 void encodeRecordHeader(std::uint8_t* block, std::int64_t index, std::uint64_t bytes, std::uint64_t pictureSum) {
   Writer out(block);
   out.raw(kRecordMagic, sizeof kRecordMagic);
-  out.u32(0);
+  out.u32(kCompressed);
   out.u64(static_cast<std::uint64_t>(index));
   out.u64(bytes);
   out.u64(pictureSum);
   out.checksumSoFar();
-}
-
-// Copies the picture's planes without their row padding.
-void packPicture(const AVFrame& picture, std::uint8_t* out) {
-  for (int plane = 0; plane < 3; ++plane) {
-    const int width = plane == 0 ? picture.width : picture.width / 2;
-    const int height = plane == 0 ? picture.height : picture.height / 2;
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(out, picture.data[plane] + static_cast<std::ptrdiff_t>(row) * picture.linesize[plane], width);
-      out += width;
-    }
-  }
 }
 
 void unpackPicture(const std::uint8_t* in, AVFrame& picture) {
@@ -178,7 +171,11 @@ fs::path journalFileOf(const fs::path& movie) {
 }
 
 FrameJournal::FrameJournal(fs::path file, const JournalHeader& header)
-    : file_(std::move(file)), width_(header.width), height_(header.height) {
+    : file_(std::move(file)),
+      width_(header.width),
+      height_(header.height),
+      writing_(std::make_unique<JournalCodec>()),
+      reading_(std::make_unique<JournalCodec>()) {
   const std::array<std::uint8_t, kBlock> block = encodeHeader(header);
   fd_ = asMediaError([&] { return files::createExclusive(file_); });
   try {
@@ -194,7 +191,7 @@ FrameJournal::FrameJournal(fs::path file, const JournalHeader& header)
     throw;
   }
   end_ = kBlock;
-  buffer_.resize(static_cast<std::size_t>(kBlock + roundUpToBlock(pictureBytes(width_, height_))));
+  bytesWritten_ = kBlock;
   thread_ = std::thread([this] { run(); });
 }
 
@@ -208,10 +205,34 @@ void FrameJournal::add(const AVFrame& picture, std::int64_t index) {
   changed_.notify_all();
 }
 
-void FrameJournal::waitUntilWritten(std::int64_t index) {
+bool FrameJournal::copied(std::int64_t index) const {
+  std::lock_guard lock(mutex_);
+  return copiedThrough_ >= index;
+}
+
+void FrameJournal::waitUntilCopied(std::int64_t index) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return writtenThrough_ >= index || !failure_.empty(); });
-  if (writtenThrough_ < index) throw MediaError(failure_);
+  changed_.wait(lock, [&] { return copiedThrough_ >= index || !failure_.empty(); });
+  if (copiedThrough_ < index) throw MediaError(failure_);
+}
+
+void FrameJournal::load(std::int64_t index, AVFrame& picture) {
+  Written record{};
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return storedThrough_ >= index || !failure_.empty(); });
+    if (storedThrough_ < index) throw MediaError(failure_);
+    const auto found = std::find_if(written_.begin(), written_.end(),
+                                    [&](const Written& written) { return written.index == index; });
+    if (found == written_.end()) throw MediaError("frame " + std::to_string(index) + " is not in the frame journal");
+    record = *found;
+  }
+  readBack_.resize(static_cast<std::size_t>(record.storedBytes));
+  const std::size_t got = asMediaError(
+      [&] { return files::readAt(fd_.get(), readBack_.data(), readBack_.size(), record.storedOffset, file_); });
+  if (got != readBack_.size() || checksum(readBack_.data(), readBack_.size()) != record.checksum)
+    throw MediaError("frame " + std::to_string(index) + " of " + file_.string() + " did not read back as written");
+  reading_->decompress(readBack_.data(), readBack_.size(), picture);
 }
 
 void FrameJournal::release(std::int64_t index) {
@@ -234,14 +255,28 @@ void FrameJournal::freeReleased() {
     }
   }
   for (const Written& record : records) {
-    asMediaError([&] { files::releaseRange(fd_.get(), record.pictureOffset, record.pictureBlocksBytes, file_); });
+    asMediaError([&] {
+      files::releaseRange(fd_.get(), record.storedOffset, roundUpToBlock(record.storedBytes), file_);
+    });
   }
 }
 
-std::int64_t FrameJournal::durableThrough() const {
+std::int64_t FrameJournal::durableCount() const {
   std::lock_guard lock(mutex_);
-  return durableThrough_;
+  return durableCount_;
 }
+
+std::string FrameJournal::failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+std::int64_t FrameJournal::bytesWritten() const {
+  std::lock_guard lock(mutex_);
+  return bytesWritten_;
+}
+
+void FrameJournal::finish() { stop(); }
 
 void FrameJournal::remove() {
   stop();
@@ -268,16 +303,18 @@ void FrameJournal::run() {
       batch.swap(pending_);
     }
     try {
-      for (const Pending& pending : batch) write(pending);
+      bool wrote = false;
+      for (const Pending& pending : batch) wrote = write(pending) || wrote;
       // One sync for all the pictures that came while the last was written.
-      files::syncData(fd_.get(), file_);
+      if (wrote) files::syncData(fd_.get(), file_);
       std::lock_guard lock(mutex_);
-      durableThrough_ = batch.back().index;
+      durableCount_ += static_cast<std::int64_t>(batch.size());
     } catch (const std::exception& error) {
       const auto* fileError = dynamic_cast<const files::FileError*>(&error);
       {
         std::lock_guard lock(mutex_);
         failure_ = "cannot keep a frame on disk: " + (fileError ? files::errnoText(fileError->code()) : error.what());
+        pending_.clear();
       }
       changed_.notify_all();
       return;
@@ -285,28 +322,47 @@ void FrameJournal::run() {
   }
 }
 
-void FrameJournal::write(const Pending& pending) {
-  const std::uint64_t bytes = pictureBytes(width_, height_);
-  std::uint8_t* picture = buffer_.data() + kBlock;
-  packPicture(*pending.picture, picture);
+void FrameJournal::copiedOut(std::int64_t index) {
   {
-    // The picture is copied out: its owner may reuse it.
+    // Its owner may reuse the picture now.
     std::lock_guard lock(mutex_);
-    writtenThrough_ = pending.index;
+    copiedThrough_ = index;
   }
   changed_.notify_all();
-  encodeRecordHeader(buffer_.data(), pending.index, bytes, checksum(picture, bytes));
-  files::writeAllAt(fd_.get(), buffer_.data(), buffer_.size(), end_, file_);
+}
+
+bool FrameJournal::write(const Pending& pending) {
+  {
+    std::unique_lock lock(mutex_);
+    if (pending.index <= releaseThrough_) {
+      copiedThrough_ = storedThrough_ = pending.index;
+      lock.unlock();
+      changed_.notify_all();
+      return false;
+    }
+  }
+  const std::vector<std::uint8_t>& stored = writing_->compress(*pending.picture);
+  copiedOut(pending.index);
+  const auto storedBytes = static_cast<std::int64_t>(stored.size());
+  const std::uint64_t storedSum = checksum(stored.data(), stored.size());
+  record_.assign(static_cast<std::size_t>(kBlock + roundUpToBlock(storedBytes)), 0);
+  encodeRecordHeader(record_.data(), pending.index, stored.size(), storedSum);
+  std::copy(stored.begin(), stored.end(), record_.begin() + kBlock);
+  files::writeAllAt(fd_.get(), record_.data(), record_.size(), end_, file_);
   {
     std::lock_guard lock(mutex_);
-    written_.push_back({pending.index, end_ + kBlock, static_cast<std::int64_t>(buffer_.size()) - kBlock});
+    written_.push_back({pending.index, end_ + kBlock, storedBytes, storedSum});
+    storedThrough_ = pending.index;
+    bytesWritten_ += static_cast<std::int64_t>(record_.size());
   }
-  end_ += static_cast<std::int64_t>(buffer_.size());
+  changed_.notify_all();
+  end_ += static_cast<std::int64_t>(record_.size());
   try {
     freeReleased();
   } catch (const MediaError&) {
     // Not a failure of the journal: it only keeps more than it needs.
   }
+  return true;
 }
 
 FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterIndex)
@@ -318,32 +374,37 @@ FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterI
   header_ = *header;
   struct stat status {};
   if (::fstat(fd_.get(), &status) != 0) throw MediaError("cannot read " + file_.string() + ": " + files::errnoText(errno));
-  const std::uint64_t expectedBytes = pictureBytes(header_.width, header_.height);
-  const std::int64_t recordBytes = kBlock + roundUpToBlock(static_cast<std::int64_t>(expectedBytes));
+  const std::uint64_t rawBytes = pictureBytes(header_.width, header_.height);
+  // Compressed pictures are never much larger than raw ones.
+  const std::uint64_t mostBytes = rawBytes + rawBytes / 64 + kBlock;
 
-  std::vector<std::uint8_t> picture;
+  std::vector<std::uint8_t> stored;
   std::int64_t lastIndex = std::numeric_limits<std::int64_t>::min();
-  for (std::int64_t at = kBlock; at + recordBytes <= status.st_size; at += recordBytes) {
+  for (std::int64_t at = kBlock; at + kBlock <= status.st_size;) {
     std::array<std::uint8_t, kRecordHeaderBytes + 8> record{};
     if (asMediaError([&] { return files::readAt(fd_.get(), record.data(), record.size(), at, file_); }) <
         record.size())
       break;
     Reader in(record.data());
     const bool magic = in.magic(kRecordMagic, sizeof kRecordMagic);
-    in.u32();
+    const std::uint32_t encoding = in.u32();
     const auto index = static_cast<std::int64_t>(in.u64());
     const std::uint64_t bytes = in.u64();
-    const std::uint64_t pictureSum = in.u64();
-    if (!magic || !in.checksumMatches() || bytes != expectedBytes || index <= lastIndex) break;
+    const std::uint64_t storedSum = in.u64();
+    const bool sizeFits = encoding == kRaw ? bytes == rawBytes : encoding == kCompressed && bytes <= mostBytes;
+    if (!magic || !in.checksumMatches() || !sizeFits || index <= lastIndex) break;
+    const std::int64_t next = at + kBlock + roundUpToBlock(static_cast<std::int64_t>(bytes));
+    if (next > status.st_size) break;
     lastIndex = index;
+    const JournaledFrame frame{index, at + kBlock, bytes, storedSum, encoding == kCompressed};
+    at = next;
     if (index <= afterIndex) continue;  // in the movie; its picture may be freed
-    const JournaledFrame frame{index, at + kBlock, bytes, pictureSum};
-    if (!readPicture(frame, picture)) break;
+    if (!readStored(frame, stored)) break;
     frames_.push_back(frame);
   }
 }
 
-bool FrameJournalReader::readPicture(const JournaledFrame& frame, std::vector<std::uint8_t>& bytes) const {
+bool FrameJournalReader::readStored(const JournaledFrame& frame, std::vector<std::uint8_t>& bytes) const {
   bytes.resize(frame.bytes);
   const std::size_t got =
       asMediaError([&] { return files::readAt(fd_.get(), bytes.data(), bytes.size(), frame.offset, file_); });
@@ -354,9 +415,13 @@ void FrameJournalReader::load(const JournaledFrame& frame, AVFrame& picture) con
   if (picture.width != header_.width || picture.height != header_.height)
     throw MediaError("a journaled frame loaded into a picture of another size");
   std::vector<std::uint8_t> bytes;
-  if (!readPicture(frame, bytes)) throw MediaError("frame " + std::to_string(frame.index) + " of " +
-                                                   file_.string() + " changed while it was read");
-  unpackPicture(bytes.data(), picture);
+  if (!readStored(frame, bytes)) throw MediaError("frame " + std::to_string(frame.index) + " of " +
+                                                  file_.string() + " changed while it was read");
+  if (frame.compressed) {
+    codec_.decompress(bytes.data(), bytes.size(), picture);
+  } else {
+    unpackPicture(bytes.data(), picture);
+  }
 }
 
 }  // namespace tempello::media

@@ -31,6 +31,19 @@ bool FrameQueue::hasRoom() const {
   return !closed_ && (!free_.empty() || made_ < capacity_);
 }
 
+Frame FrameQueue::evictNewest(const std::function<bool(std::int64_t)>& isSafe) {
+  std::lock_guard lock(mutex_);
+  for (auto queued = queued_.rbegin(); queued != queued_.rend(); ++queued) {
+    if (queued->picture && isSafe(queued->index)) return std::move(queued->picture);
+  }
+  return nullptr;
+}
+
+std::size_t FrameQueue::queuedFrames() const {
+  std::lock_guard lock(mutex_);
+  return queued_.size();
+}
+
 bool FrameQueue::push(Frame picture, std::int64_t index) {
   {
     std::lock_guard lock(mutex_);
@@ -69,7 +82,9 @@ void FrameQueue::close() {
 
 void FrameQueue::clear() {
   std::lock_guard lock(mutex_);
-  for (QueuedPicture& queued : queued_) free_.push_back(std::move(queued.picture));
+  for (QueuedPicture& queued : queued_) {
+    if (queued.picture) free_.push_back(std::move(queued.picture));
+  }
   queued_.clear();
 }
 

@@ -14,15 +14,18 @@
 namespace tempello::media {
 
 struct QueuedPicture {
-  Frame picture;
+  Frame picture;  // none when the frame waits on disk (evicted)
   std::int64_t index = 0;
 };
 
-// The hand-over of converted pictures between the appending thread and the
-// encoder thread, within a fixed number of pictures (the memory budget). The
-// appending thread takes a picture, fills it and pushes it; the encoder thread
-// pops it and gives it back once encoded, to be taken again. Pictures are
-// made by `allocate` only while fewer than `capacity` exist.
+// The hand-over of frames between the appending thread and the encoder
+// thread, with their converted pictures within a fixed number of pictures
+// (the memory budget). The appending thread takes a picture, fills it and
+// pushes it; the encoder thread pops it and gives it back once encoded, to be
+// taken again. Pictures are made by `allocate` only while fewer than
+// `capacity` exist. When all are in use, a queued frame whose picture is safe
+// elsewhere (on disk) gives its picture up: the queue of frames has no limit,
+// only the pictures in memory have one.
 class FrameQueue {
  public:
   FrameQueue(std::size_t capacity, std::function<Frame()> allocate);
@@ -34,12 +37,18 @@ class FrameQueue {
   Frame take();
   // True when take() would give a picture.
   bool hasRoom() const;
+  // The picture of the newest queued frame for which `isSafe(index)` holds,
+  // taken from it: the frame stays queued without its picture. Null when no
+  // queued frame has a picture that is safe.
+  Frame evictNewest(const std::function<bool(std::int64_t)>& isSafe);
+  // Frames queued, with or without their pictures.
+  std::size_t queuedFrames() const;
   // Queues a taken picture; false when the queue is closed (it keeps the
   // picture as a free one).
   bool push(Frame picture, std::int64_t index);
   // Returns a taken or popped picture for reuse.
   void giveBack(Frame picture);
-  // The oldest queued picture; waits until there is one or the queue is
+  // The oldest queued frame; waits until there is one or the queue is
   // closed and empty (then none).
   std::optional<QueuedPicture> pop();
   // Refuses further pictures and wakes the consumer; queued ones stay to be popped.

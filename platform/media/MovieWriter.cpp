@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <vector>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -47,10 +49,11 @@ std::unique_ptr<HevcEncoder> openEncoder(const MovieSettings& settings) {
 
 }  // namespace
 
-// One picture being encoded and one being filled at the least.
+// One picture being encoded, one being filled and one queued at the least,
+// so that a queued frame can always give its picture up.
 std::size_t queueCapacity(const MovieSettings& settings) {
-  if (!validSize(settings)) return 2;
-  return std::max<std::size_t>(2, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
+  if (!validSize(settings)) return 3;
+  return std::max<std::size_t>(3, settings.queueBudgetBytes / pictureBytes(settings.width, settings.height));
 }
 
 class MovieWriter::Impl {
@@ -64,20 +67,25 @@ class MovieWriter::Impl {
 
   void prepare();
   bool start();
-  bool isReady() const { return status_ == WriterStatus::writing && queue_.hasRoom(); }
+  bool isReady() const { return status() == WriterStatus::writing; }
   bool append(const imaging::PixelBuffer& buffer, std::int64_t frameIndex);
   void finish(Completion completion);
   void markStored();
 
-  WriterStatus status() const { return status_; }
+  WriterStatus status() const;
   std::string error() const;
   fs::path output() const;
   const MovieSettings& settings() const { return settings_; }
-  std::int64_t framesOnDisk() const { return framesOnDisk_; }
+  std::int64_t framesOnDisk() const;
   std::int64_t framesEncoded() const { return framesEncoded_; }
+  std::int64_t framesAppended() const { return framesAppended_; }
+  double secondsPerFrame() const { return secondsPerFrame_; }
+  std::int64_t journalBytes() const;
 
  private:
   void open();
+  files::CreatedFile createMovieFile();
+  Frame takePicture();
   void run();
   void encode(QueuedPicture& queued);
   void writePacket(AVPacket& packet);
@@ -97,8 +105,10 @@ class MovieWriter::Impl {
   PictureConverter converter_;  // used by the appending thread
   std::future<std::unique_ptr<HevcEncoder>> openingEncoder_;
   std::atomic<WriterStatus> status_{WriterStatus::prepared};
-  std::atomic<std::int64_t> framesOnDisk_{0};
+  std::atomic<std::int64_t> framesInMovie_{0};
   std::atomic<std::int64_t> framesEncoded_{0};
+  std::atomic<std::int64_t> framesAppended_{0};
+  std::atomic<double> secondsPerFrame_{0};
   std::atomic<std::int64_t> lastIndex_{-1};
   std::atomic<bool> cancelling_{false};
   bool journalGrows_ = false;  // the encoder thread's
@@ -113,6 +123,7 @@ class MovieWriter::Impl {
   std::unique_ptr<FrameJournal> journal_;
 
   // Owned by the encoder thread once it runs.
+  Frame fromDisk_;  // a frame read back from the journal
   std::unique_ptr<HevcEncoder> encoder_;
   std::unique_ptr<FragmentedMovieFile> file_;
   std::thread thread_;
@@ -158,7 +169,7 @@ bool MovieWriter::Impl::start() {
 void MovieWriter::Impl::open() {
   prepare();
   std::unique_ptr<HevcEncoder> encoder = openingEncoder_.get();
-  files::CreatedFile created = asMediaError([&] { return files::createWithFreeName(requested_); });
+  files::CreatedFile created = createMovieFile();
   {
     std::lock_guard lock(mutex_);
     output_ = created.path;
@@ -198,12 +209,30 @@ void MovieWriter::Impl::open() {
   encoder_ = std::move(encoder);
 }
 
+// A movie name whose journal's name is free too: a name taken by something
+// else (a file or a link planted there) is passed over.
+files::CreatedFile MovieWriter::Impl::createMovieFile() {
+  std::vector<files::CreatedFile> passedOver;
+  for (;;) {
+    files::CreatedFile created = asMediaError([&] { return files::createWithFreeName(requested_); });
+    std::error_code error;
+    const bool journalNameTaken = fs::symlink_status(journalFileOf(created.path), error).type() != fs::file_type::not_found;
+    if (!journalNameTaken) {
+      for (const files::CreatedFile& reserved : passedOver) fs::remove(reserved.path, error);
+      return created;
+    }
+    logLine("Not writing " + created.path.filename().string() + ": " + journalFileOf(created.path).filename().string() +
+            " is there already");
+    passedOver.push_back(std::move(created));  // keeps the name from being chosen again
+  }
+}
+
 bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t frameIndex) {
   if (status_ != WriterStatus::writing || frameIndex <= lastIndex_) return false;
   Frame picture;
   try {
-    picture = queue_.take();
-    if (!picture) return false;  // the budget is exhausted
+    picture = takePicture();
+    if (!picture) return false;
     converter_.convert(buffer, *picture);
   } catch (const MediaError& error) {
     queue_.giveBack(std::move(picture));
@@ -214,7 +243,20 @@ bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t 
   if (!queue_.push(std::move(picture), frameIndex)) return false;
   journal_->add(queued, frameIndex);
   lastIndex_ = frameIndex;
+  ++framesAppended_;
   return true;
+}
+
+// A free picture, or one whose frame the journal has copied out already: that
+// frame waits on disk, and the encoder reads it back when it comes to it.
+// When the journal has not copied out any queued picture yet, waits for it.
+Frame MovieWriter::Impl::takePicture() {
+  if (Frame picture = queue_.take()) return picture;
+  const auto onDisk = [this](std::int64_t index) { return journal_->copied(index); };
+  if (Frame picture = queue_.evictNewest(onDisk)) return picture;
+  journal_->waitUntilCopied(lastIndex_);
+  if (Frame picture = queue_.evictNewest(onDisk)) return picture;
+  return queue_.take();  // the encoder gave one back meanwhile, or none
 }
 
 void MovieWriter::Impl::finish(Completion completion) {
@@ -237,9 +279,31 @@ void MovieWriter::Impl::markStored() {
   marker_.reset();
 }
 
+// A journal that cannot keep frames fails the movie at once, not when the
+// encoder comes to the frames it lost.
+WriterStatus MovieWriter::Impl::status() const {
+  const WriterStatus status = status_;
+  if (status == WriterStatus::writing && !journal_->failure().empty()) return WriterStatus::failed;
+  return status;
+}
+
 std::string MovieWriter::Impl::error() const {
-  std::lock_guard lock(mutex_);
-  return error_;
+  {
+    std::lock_guard lock(mutex_);
+    if (!error_.empty()) return error_;
+  }
+  return status_ == WriterStatus::prepared || !journal_ ? std::string() : journal_->failure();
+}
+
+// The frames in the movie and those after them in the journal: both hold a
+// beginning of the frames appended.
+std::int64_t MovieWriter::Impl::framesOnDisk() const {
+  const std::int64_t inMovie = framesInMovie_;
+  return status_ == WriterStatus::prepared || !journal_ ? inMovie : std::max(inMovie, journal_->durableCount());
+}
+
+std::int64_t MovieWriter::Impl::journalBytes() const {
+  return status_ == WriterStatus::prepared || !journal_ ? 0 : journal_->bytesWritten();
 }
 
 fs::path MovieWriter::Impl::output() const {
@@ -249,7 +313,9 @@ fs::path MovieWriter::Impl::output() const {
 
 void MovieWriter::Impl::run() {
   while (std::optional<QueuedPicture> next = queue_.pop()) {
-    if (status_ == WriterStatus::writing) guarded([&] { encode(*next); });
+    if (status_ == WriterStatus::writing && !journal_->failure().empty()) fail(journal_->failure());
+    // Cancelled: what is queued stays in the journal for the next start.
+    if (status_ == WriterStatus::writing && !cancelling_) guarded([&] { encode(*next); });
     queue_.giveBack(std::move(next->picture));
   }
   if (cancelling_) {
@@ -260,10 +326,21 @@ void MovieWriter::Impl::run() {
 }
 
 void MovieWriter::Impl::encode(QueuedPicture& queued) {
-  encoder_->encode(*queued.picture, queued.index, [this](AVPacket& packet) { writePacket(packet); });
+  const auto started = std::chrono::steady_clock::now();
+  AVFrame* picture = queued.picture.get();
+  if (picture == nullptr) {
+    if (!fromDisk_) fromDisk_ = allocatePicture(settings_.width, settings_.height);
+    journal_->load(queued.index, *fromDisk_);
+    picture = fromDisk_.get();
+  }
+  encoder_->encode(*picture, queued.index, [this](AVPacket& packet) { writePacket(packet); });
   // The frame's fragment is on disk (no frame waits in the encoder).
-  journal_->waitUntilWritten(queued.index);  // before the picture is reused
+  if (queued.picture) journal_->waitUntilCopied(queued.index);  // before the picture is reused
   releaseFromJournal(queued.index);
+  // A running average over the last few frames, for the time finishing takes.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double average = secondsPerFrame_;
+  secondsPerFrame_ = average == 0 ? seconds : 0.8 * average + 0.2 * seconds;
 }
 
 // A file system without hole punching only makes the journal grow.
@@ -288,7 +365,7 @@ void MovieWriter::Impl::removeJournal() {
 void MovieWriter::Impl::writePacket(AVPacket& packet) {
   ++framesEncoded_;
   file_->writeFragment(packet, encoder_->timeBase());
-  framesOnDisk_ = file_->framesOnDisk();
+  framesInMovie_ = file_->framesOnDisk();
 }
 
 void MovieWriter::Impl::complete() {
@@ -308,6 +385,14 @@ void MovieWriter::Impl::complete() {
       status_ = WriterStatus::completed;  // the marker stays until markStored()
     });
   }
+  if (status_ != WriterStatus::completed) {
+    // What the journal holds is kept for the next start; its count is final
+    // once it has written what it was given.
+    try {
+      journal_->finish();
+    } catch (const MediaError&) {
+    }
+  }
   Completion completion;
   {
     std::lock_guard lock(mutex_);
@@ -323,8 +408,9 @@ void MovieWriter::Impl::closeInterrupted() {
   guarded([this] { encoder_->drain([this](AVPacket& packet) { writePacket(packet); }); });
   file_.reset();
   encoder_.reset();
-  // Every queued picture is in the file now.
-  if (status_ == WriterStatus::writing) removeJournal();
+  // Frames not encoded yet stay in the journal for the next start.
+  journal_->finish();
+  if (status_ == WriterStatus::writing && framesInMovie_ == framesAppended_) removeJournal();
   releaseMarker();
   if (status_ == WriterStatus::writing) status_ = WriterStatus::cancelled;
 }
@@ -354,7 +440,7 @@ void MovieWriter::Impl::fail(const std::string& message) {
   // them out, they may go back to the queue.
   if (journal_) {
     try {
-      journal_->waitUntilWritten(lastIndex_);
+      journal_->waitUntilCopied(lastIndex_);
     } catch (const MediaError&) {
     }
   }
@@ -383,5 +469,8 @@ fs::path MovieWriter::outputFile() const { return impl_->output(); }
 const MovieSettings& MovieWriter::settings() const { return impl_->settings(); }
 std::int64_t MovieWriter::framesOnDisk() const { return impl_->framesOnDisk(); }
 std::int64_t MovieWriter::framesEncoded() const { return impl_->framesEncoded(); }
+std::int64_t MovieWriter::framesAppended() const { return impl_->framesAppended(); }
+double MovieWriter::secondsPerFrame() const { return impl_->secondsPerFrame(); }
+std::int64_t MovieWriter::journalBytes() const { return impl_->journalBytes(); }
 
 }  // namespace tempello::media

@@ -17,17 +17,17 @@
 
 namespace tempello::media {
 
-// The queue's memory unless told otherwise: 1 GiB, or a quarter of the
-// machine's memory when that is less. 1 GiB holds 58 pictures of 3024 x 4032:
-// where the encoder cannot keep up with a 0.5 s interval (a two-core machine
-// encodes 0.7 to 1.4 of them a second), a capture of 60 frames still loses
-// none. Pictures are allocated as the backlog needs them.
+// The memory the writer's converted pictures take unless told otherwise:
+// 160 MiB (8 pictures of 3024 x 4032, 13 of 2016 x 3840), or a quarter of
+// the machine's memory when that is less. A backlog beyond it waits on disk
+// in the frame journal, so the budget bounds memory, not the frames a
+// capture may queue.
 inline std::size_t defaultQueueBudget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGE_SIZE);
   const std::size_t quarter = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize / 4 : 0;
-  const std::size_t oneGiB = std::size_t{1} << 30;
-  return quarter > 0 ? std::min(quarter, oneGiB) : oneGiB;
+  const std::size_t budget = std::size_t{160} << 20;
+  return quarter > 0 ? std::min(quarter, budget) : budget;
 }
 
 // What goes into the movie: HEVC in a QuickTime file, at a fixed frame rate.
@@ -53,13 +53,13 @@ struct MovieSettings {
   // it back), so that a recovered movie is dated by its capture. Unset: the
   // time of startWriting().
   std::optional<std::chrono::system_clock::time_point> creationTime;
-  // The memory the queue of converted pictures may take, at least two
-  // pictures: defaultQueueBudget().
+  // The memory the converted pictures may take, at least three pictures:
+  // defaultQueueBudget().
   std::size_t queueBudgetBytes = defaultQueueBudget();
 };
 
-// How many converted pictures the queue (and so the frame journal) holds at
-// most for these settings.
+// How many converted pictures the writer holds in memory at most for these
+// settings.
 std::size_t queueCapacity(const MovieSettings& settings);
 
 enum class WriterStatus { prepared, writing, completed, failed, cancelled };
@@ -68,26 +68,26 @@ enum class WriterStatus { prepared, writing, completed, failed, cancelled };
 //
 // Appending: append() converts the buffer to the encoder's 4:2:0 picture on
 // the calling thread (one thread appends) and queues the picture for the
-// encoder thread. The queue holds as many pictures as fit in
-// MovieSettings::queueBudgetBytes; their memory is reused from frame to
-// frame. The writer is not ready for more media data only while all of them
-// are queued or being encoded; an append then is refused, and that frame is
-// the caller's drop.
+// encoder thread. Taking a frame never waits for the encoder: the pictures in
+// memory are limited by MovieSettings::queueBudgetBytes and reused from frame
+// to frame, and when all are taken the newest queued frame that the frame
+// journal has copied out gives up its picture and waits on disk; the encoder
+// reads it back from the journal when it comes to it. So the backlog is
+// limited only by the disk (append() waits only when the journal itself has
+// not copied out any queued picture yet).
 //
 // Crash safety: while recording the file is a fragmented QuickTime file next
 // to a locked marker "<file>.writing" (see ProgressMarker.h). The file is
 // dated and synced to disk before the first frame, and every frame becomes a
 // fragment of its own, written and synced as soon as the encoder has encoded
-// it; the encoder holds no frame back for the next. Frames the encoder has
-// not reached yet are kept in a journal "<file>.frames" (FrameJournal.h): a
-// thread of its own writes and syncs every appended picture, typically 40 ms
-// and at most ~0.1 s after append() at 3024 x 4032 (append() itself only
-// queues it), and frees its disk space once its fragment is on disk, so the
-// journal holds about the queue. A kill or a power loss at any instant
-// therefore loses only the frames appended within the last ~0.5 s, however
-// far behind the encoder is; a test kills recordings whose encoder runs at
-// half the capture's pace and checks that bound. A journal write error fails
-// the writer like a movie write error.
+// it; the encoder holds no frame back for the next. Every appended frame the
+// encoder has not reached yet is kept in a journal "<file>.frames"
+// (FrameJournal.h), compressed losslessly and synced by a thread of its own,
+// which frees each frame's disk space once its fragment is on disk.
+// framesOnDisk() counts the frames that would survive a kill now, so a count
+// shown from it never runs ahead of what is kept. A journal write error (a
+// full disk) fails the writer at once: status() says so, and the frames
+// counted by framesOnDisk() stay recoverable.
 // recoverInterruptedMovies() (MovieRecovery.h) makes such a file a plain
 // movie with the journaled frames after its own at the next start.
 //
@@ -105,9 +105,10 @@ class MovieWriter {
   // Nothing is created on disk until startWriting(). If `file` exists by then,
   // a suffix is added before the extension ("HV_x.MOV" -> "HV_x-2.MOV").
   MovieWriter(std::filesystem::path file, MovieSettings settings);
-  // Without a finish: the encoder thread encodes the pictures already queued
-  // and is joined, and the file stays as an interrupted recording (its
-  // marker left for recoverInterruptedMovies()).
+  // Without a finish: the encoder thread is joined after the frame it is
+  // encoding, and the file and the journal with the frames not encoded stay
+  // as an interrupted recording (its marker left for
+  // recoverInterruptedMovies()).
   ~MovieWriter();
   MovieWriter(const MovieWriter&) = delete;
   MovieWriter& operator=(const MovieWriter&) = delete;
@@ -124,7 +125,7 @@ class MovieWriter {
   bool isReadyForMoreMediaData() const;
   // Converts and queues the buffer as the frame shown at frameIndex /
   // framesPerSecond seconds. False (the frame is dropped) if the writer is not
-  // writing, the queue is at its budget, or the index is not after the last.
+  // writing, the frame cannot be converted, or the index is not after the last.
   // The buffer is not kept: the caller may reuse it once append() returns.
   bool append(const std::shared_ptr<const imaging::PixelBuffer>& buffer, std::int64_t frameIndex);
   // Encodes what is queued, closes the file, and calls completion on the
@@ -136,11 +137,19 @@ class MovieWriter {
   // marker. Does nothing unless finishing completed.
   void markStored();
 
-  // Frames appended so far that are on disk and would survive the process
-  // being killed now.
+  // Frames appended so far that are on disk (in the movie or the journal) and
+  // would survive the process being killed now; after a failure, the frames
+  // the next start's recovery stores.
   std::int64_t framesOnDisk() const;
   // Frames the encoder has encoded (on disk unless writing them failed).
   std::int64_t framesEncoded() const;
+  // Frames append() has taken.
+  std::int64_t framesAppended() const;
+  // About how long the encoder takes for a frame lately, in seconds; 0 before
+  // the first.
+  double secondsPerFrame() const;
+  // Bytes the frame journal has written so far.
+  std::int64_t journalBytes() const;
 
   WriterStatus status() const;
   std::string errorMessage() const;

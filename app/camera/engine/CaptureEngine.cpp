@@ -94,7 +94,13 @@ bool CaptureEngine::setVideoFormat(VideoFormaSelected format) {
   return true;
 }
 
-void CaptureEngine::recordingDidStart() { delegate_.recordingDidStart(); }
+void CaptureEngine::recordingDidStart() {
+  if (const capture::CaptureDevice* device = session_->videoDevice()) {
+    const double framesPerSecond = device->activeFormat().maxFrameRate;
+    if (framesPerSecond > 0) recorder_.setCameraFramesPerSecond(framesPerSecond);
+  }
+  delegate_.recordingDidStart();
+}
 
 void CaptureEngine::recordingDidStop() {
   longExposure_.setSlowShutterActive(false);
@@ -105,6 +111,8 @@ void CaptureEngine::recordingDidStop() {
 void CaptureEngine::recordingProgress(std::int64_t count, std::int64_t total) {
   delegate_.recordingProgress(count, total);
 }
+
+void CaptureEngine::finishingProgress(const FinishingProgress& progress) { delegate_.finishingProgress(progress); }
 
 void CaptureEngine::setSlowShutterActive(bool active) {
   longExposure_.setSlowShutterActive(active);

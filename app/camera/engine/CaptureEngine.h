@@ -117,6 +117,7 @@ class CaptureEngine : private RecordingStatusDelegate {
   void recordingDidStart() override;
   void recordingDidStop() override;
   void recordingProgress(std::int64_t count, std::int64_t total) override;
+  void finishingProgress(const FinishingProgress& progress) override;
   void setSlowShutterActive(bool active) override;
   void recordingDidFinish(const RecordingOutcome& outcome) override;
 

@@ -3,6 +3,7 @@
 #include "app/recording/MovieSink.h"
 #include "app/recording/RecordingStatusDelegate.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class RecordingSink : public MovieSink {
   bool busy = false;                   // appends are to be tried again later
   bool notReady = false;               // appends are dropped
   bool failOnAppend = false;           // the movie cannot be written
+  bool failed = false;                 // the movie stopped taking frames
+  std::optional<std::int64_t> kept;    // frames on disk; unset: every appended one
   std::vector<OutcomeHandler> pendingFinishes;
 
   explicit RecordingSink(std::vector<std::string>* log) : events(log) {}
@@ -38,11 +41,17 @@ class RecordingSink : public MovieSink {
     return AppendResult::appended;
   }
   std::string errorMessage() const override { return "disk full"; }
-  void finishAndStore(std::int64_t frames, OutcomeHandler handler) override {
+  bool writingFailed() const override { return failed; }
+  std::int64_t framesKept() const override {
+    return kept.value_or(static_cast<std::int64_t>(appendedIndexes.size()));
+  }
+  void finishAndStore(std::int64_t frames, OutcomeHandler handler, ProgressHandler progress) override {
     prepared = false;
     events->push_back("finish " + std::to_string(frames));
     pendingFinishes.push_back(std::move(handler));
+    pendingProgress.push_back(std::move(progress));
   }
+  std::vector<ProgressHandler> pendingProgress;
   void abandon() override {
     prepared = false;
     events->push_back("abandon");

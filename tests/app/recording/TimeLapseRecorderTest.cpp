@@ -324,6 +324,89 @@ TEST_F(RecorderTest, AFormatOrOrientationChangeDuringARecordingKeepsItsMovieAndA
                                               "setUp 2016x3840"}));
 }
 
+// The count shown is what a crash would keep: it follows the frames on disk,
+// not the frames handed to the movie.
+TEST_F(RecorderTest, ProgressCountsTheFramesOnDiskAsTheyGetThere) {
+  sink->kept = 0;
+  startPlan({.nframes = 30});
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  ASSERT_EQ(ticksToNextFrame(), 5);
+  EXPECT_EQ(count("progress 1/30") + count("progress 2/30") + count("progress 3/30"), 0u);
+  sink->kept = 2;
+  tick();
+  EXPECT_EQ(count("progress 2/30"), 1u);
+  EXPECT_EQ(recorder->framesKept(), 2);
+  tick();
+  EXPECT_EQ(count("progress 2/30"), 1u);  // said once
+}
+
+// A movie that stops taking frames between two frames (the disk filled up
+// while the last one was written) ends the recording on the next tick, not
+// when the next frame is due.
+TEST_F(RecorderTest, AMovieThatFailsBetweenFramesEndsTheRecordingOnTheNextTick) {
+  startPlan({.nframes = 30, .delay = 60});
+  ASSERT_EQ(ticksToNextFrame(), 600);
+  sink->failed = true;
+  tick();
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(count("finish 2"), 1u);
+  sink->pendingFinishes.at(0)({.kind = RecordingOutcome::Kind::notStored, .frames = 2});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].writeFailure, "disk full");
+}
+
+// A frozen machine: the tick of frame 2 comes 1.4 s after its deadline, and
+// the frames after it are taken late until the schedule is caught up. A
+// tick's own lateness (frame 1, 90 ms) is not counted.
+TEST_F(RecorderTest, FramesTakenLateAreCountedForTheOutcome) {
+  const auto started = now;
+  startPlan({.nframes = 6});
+  for (const int at : {590, 2400, 2500, 2600, 2700}) {
+    now = started + std::chrono::milliseconds(at);
+    recorder->fireTimeLapseTimer();
+  }
+  ASSERT_EQ(sink->appendedIndexes.size(), 6u);
+  sink->pendingFinishes.at(0)({.kind = RecordingOutcome::Kind::stored, .frames = 6});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  EXPECT_EQ(delegate.outcomes[0].lateFrames, 4);
+  EXPECT_NEAR(delegate.outcomes[0].mostLateSeconds, 1.4, 0.001);
+}
+
+// 0.5 s windows of a 30 fps camera should stack 15 frames; fewer than half
+// that is noted with the exposure's number.
+TEST_F(RecorderTest, ExposuresThatStackedTooFewCameraFramesAreNoted) {
+  recorder->setCameraFramesPerSecond(30);
+  startPlan({.nframes = 4, .delay = 0, .longExposureTime = 1});
+  const imaging::Image picture = imaging::Image::fromPixelBuffer(imaging::PixelBuffer::create(8, 8));
+  for (const int frames : {15, 3, 8, 1}) {
+    recorder->setCurrentImage(picture, frames);
+    ticksToNextFrame();
+  }
+  sink->pendingFinishes.at(0)({.kind = RecordingOutcome::Kind::stored, .frames = 4});
+  ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return !delegate.outcomes.empty(); }));
+  using Thin = RecordingOutcome::ThinExposure;
+  EXPECT_EQ(delegate.outcomes[0].thinExposures, (std::vector<Thin>{{2, 3}, {4, 1}}));
+}
+
+TEST(RecordingOutcomeText, TimingNotesSayWhatWasLateOrThin) {
+  using Thin = RecordingOutcome::ThinExposure;
+  const struct {
+    RecordingOutcome outcome;
+    std::string notes;
+  } cases[] = {
+      {{}, ""},
+      {{.lateFrames = 1, .mostLateSeconds = 0.6}, "1 frame was taken 0.6 s late."},
+      {{.lateFrames = 3, .mostLateSeconds = 1.44}, "3 frames were taken up to 1.4 s late."},
+      {{.thinExposures = {{7, 1}}}, "Exposure 7 stacked 1 camera frame: the machine could not keep up."},
+      {{.lateFrames = 2, .mostLateSeconds = 2, .thinExposures = {{4, 1}, {5, 3}}},
+       "2 frames were taken up to 2.0 s late. Exposures 4 and 5 stacked 1 and 3 camera frames: the machine could not "
+       "keep up."},
+      {{.thinExposures = {{1, 2}, {2, 3}, {9, 4}}},
+       "Exposures 1, 2 and 9 stacked 2, 3 and 4 camera frames: the machine could not keep up."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(timingNotes(c.outcome), c.notes);
+}
+
 TEST(RecorderPlan, ConfigureCopiesThePlan) {
   std::vector<std::string> events;
   TimeLapseRecorder recorder(std::make_unique<RecordingSink>(&events));

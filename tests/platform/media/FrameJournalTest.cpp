@@ -1,5 +1,7 @@
 #include "platform/media/FrameJournal.h"
 
+#include "platform/base/SystemCalls.h"
+
 #include "platform/media/MediaError.h"
 #include "platform/media/PictureConverter.h"
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tempello::media {
@@ -20,9 +23,10 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kFrames = 5;
 // The documented layout: a header block, then per frame a header block and
-// the picture (64 x 48 x 1.5 = 4608 bytes) rounded up to two blocks.
+// the stored picture rounded up to whole blocks. The test pictures are smooth
+// ramps, which compress to far less than one block.
 constexpr std::int64_t kBlock = 4096;
-constexpr std::int64_t kRecord = kBlock + 2 * kBlock;
+constexpr std::int64_t kRecord = kBlock + kBlock;
 constexpr std::int64_t recordAt(int n) { return kBlock + n * kRecord; }
 
 std::uint8_t sample(std::int64_t index, int plane, int x, int y) {
@@ -76,7 +80,7 @@ class FrameJournalTest : public ::testing::Test {
       paint(*pictures.back(), 10 + n);
       journal.add(*pictures.back(), 10 + n);
     }
-    journal.waitUntilWritten(10 + kFrames - 1);
+    journal.waitUntilCopied(10 + kFrames - 1);
     for (int n = 0; n < released; ++n) journal.release(10 + n);
   }
 
@@ -115,7 +119,7 @@ TEST_F(FrameJournalTest, IsReadUpToTheFirstDamage) {
       {"the last record's header only", [](const fs::path& file) { fs::resize_file(file, recordAt(4) + 40); },
        {10, 11, 12, 13}},
       {"a byte of the third picture changed",
-       [](const fs::path& file) { overwrite(file, recordAt(2) + kBlock + 1000, 'x'); }, {10, 11}},
+       [](const fs::path& file) { overwrite(file, recordAt(2) + kBlock + 10, 'x'); }, {10, 11}},
       {"the third record's length changed", [](const fs::path& file) { overwrite(file, recordAt(2) + 16, 'x'); },
        {10, 11}},
   };
@@ -152,6 +156,75 @@ TEST_F(FrameJournalTest, IsCreatedOnlyUnderAFreeNameAndDeletedByRemove) {
 TEST_F(FrameJournalTest, ANonJournalIsRefused) {
   std::ofstream(journal_) << std::string(8192, 'x');
   EXPECT_THROW(FrameJournalReader(journal_, -1), MediaError);
+}
+
+// The writer's own read-back: a frame added is loaded back bit for bit while
+// the journal runs, and counts as durable once synced.
+TEST_F(FrameJournalTest, LoadsBackAFrameItHoldsWhileItRuns) {
+  FrameJournal journal(journal_, header_);
+  std::vector<Frame> pictures;
+  for (int n = 0; n < 3; ++n) {
+    pictures.push_back(allocatePicture(kWidth, kHeight));
+    paint(*pictures.back(), n);
+    journal.add(*pictures.back(), n);
+  }
+  journal.waitUntilCopied(2);
+  for (const Frame& picture : pictures) paint(*picture, 99);  // the owner reuses them
+  const Frame loaded = allocatePicture(kWidth, kHeight);
+  journal.load(1, *loaded);
+  EXPECT_TRUE(shows(*loaded, 1));
+  journal.finish();
+  EXPECT_EQ(journal.durableCount(), 3);
+  EXPECT_TRUE(journal.failure().empty());
+  EXPECT_EQ(journal.bytesWritten(), recordAt(3));
+}
+
+// A frame the movie holds before the journal's thread reaches it is not
+// written; it still counts as durable (the movie has it).
+TEST_F(FrameJournalTest, SkipsFramesTheMovieHoldsAlready) {
+  const Frame picture = allocatePicture(kWidth, kHeight);
+  paint(*picture, 0);
+  {
+    FrameJournal journal(journal_, header_);
+    journal.release(0);
+    journal.add(*picture, 0);
+    journal.add(*picture, 1);
+    journal.finish();
+    EXPECT_EQ(journal.durableCount(), 2);
+    EXPECT_EQ(journal.bytesWritten(), recordAt(1));
+  }
+  EXPECT_EQ(indicesOf(FrameJournalReader(journal_, -1)), (std::vector<std::int64_t>{1}));
+}
+
+// A full disk stops the journal: it says why, counts only what it synced, and
+// the frames it wrote before stay readable.
+TEST_F(FrameJournalTest, AFullDiskStopsItAndKeepsWhatItWrote) {
+  files::SystemCalls calls = files::SystemCalls::native();
+  int writes = 0;
+  calls.pwrite = [&writes, pwrite = calls.pwrite](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+    if (++writes > 3) {  // the header, then two frames
+      errno = ENOSPC;
+      return -1;
+    }
+    return pwrite(fd, data, size, offset);
+  };
+  files::ScopedSystemCalls seam(calls);
+  FrameJournal journal(journal_, header_);
+  std::vector<Frame> pictures;
+  for (int n = 0; n < 4; ++n) {
+    pictures.push_back(allocatePicture(kWidth, kHeight));
+    paint(*pictures.back(), n);
+    journal.add(*pictures.back(), n);
+    // The first two are synced before the next comes.
+    for (int waited = 0; n < 2 && journal.durableCount() <= n && waited < 5000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_THROW(journal.waitUntilCopied(3), MediaError);
+  journal.finish();
+  EXPECT_NE(journal.failure().find("the disk is full"), std::string::npos) << journal.failure();
+  EXPECT_EQ(journal.durableCount(), 2);
+  EXPECT_EQ(indicesOf(FrameJournalReader(journal_, -1)), (std::vector<std::int64_t>{0, 1}));
 }
 
 }  // namespace
