@@ -60,6 +60,7 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   // One line every few seconds, not every half second: finishing at full
   // resolution can take minutes.
   void finishingProgress(const FinishingProgress& progress) override {
+    catchUp(progress.framesKept);
     if (progress.framesLeft == 0 || (finishingShown_.isValid() && finishingShown_.elapsed() < 5000)) return;
     finishingShown_.start();
     std::string line = "Finishing the movie: " + std::to_string(progress.framesKept) + " frames kept, " +
@@ -70,6 +71,9 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   void setSlowShutterActive(bool) override {}
 
   void recordingDidFinish(const RecordingOutcome& outcome) override {
+    if (outcome.kind == RecordingOutcome::Kind::stored || outcome.kind == RecordingOutcome::Kind::notStored) {
+      catchUp(outcome.frames);
+    }
     std::cerr << outcomeText(outcome) << std::endl;
     if (outcome.kind == RecordingOutcome::Kind::stored) std::cout << outcome.file.string() << std::endl;
     exitStatus_ = outcome.kind == RecordingOutcome::Kind::stored && outcome.writeFailure.empty() ? 0 : 1;
@@ -77,7 +81,16 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   }
 
  private:
+  // The last frames reach the disk after the capture has stopped: the bar
+  // follows them there.
+  void catchUp(std::int64_t kept) {
+    if (kept <= shown_) return;
+    show(kept);
+    if (interactive_) std::cerr << '\n';
+  }
+
   void show(std::int64_t done) {
+    shown_ = done;
     const double elapsed = clock_.elapsed() / 1000.0;
     const double left = static_cast<double>(plan_.nframes - done) * secondsPerFrame_;
     const std::int64_t dropped = engine_ != nullptr ? engine_->recorder().framesDropped() : 0;
@@ -95,6 +108,7 @@ class ConsoleStatus final : public RecordingStatusDelegate, public ShutterView {
   bool interactive_;
   QElapsedTimer clock_;
   QElapsedTimer finishingShown_;
+  std::int64_t shown_ = 0;
   int exitStatus_ = 1;
 };
 

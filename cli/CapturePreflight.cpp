@@ -2,6 +2,7 @@
 
 #include "app/recording/TimeLapseRecorder.h"
 #include "platform/base/Files.h"
+#include "platform/media/JournalCodec.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/PictureConverter.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tempello::cli {
@@ -20,6 +22,9 @@ std::string megabytes(std::uint64_t bytes) {
 }
 
 namespace {
+
+// Frames the journal holds even where the encoder keeps up on average.
+constexpr std::uint64_t kFewFrames = 8;
 
 // Creating and removing a file tells more than any permission bit: a full
 // disk, a read-only file system, a file where the folder should be.
@@ -53,13 +58,16 @@ std::uint64_t neededSpace(const CaptureOptions& options) {
   const auto [width, height] = movieSize(options.format);
   const auto frames = static_cast<std::uint64_t>(options.plan.nframes);
   const std::uint64_t movie = estimatedMovieBytes(options);
-  // The journal holds the pictures waiting for the encoder: at most as many
-  // as the queue does.
-  media::MovieSettings settings;
-  settings.width = width;
-  settings.height = height;
-  const std::uint64_t journal =
-      std::min<std::uint64_t>(frames, media::queueCapacity(settings)) * media::pictureBytes(width, height);
+  // The journal holds the frames waiting for the encoder, compressed: where
+  // the encoder is slower than the interval, the share of the frames it falls
+  // behind by, and always a few.
+  const double interval = captureDurationSeconds(options.plan) / static_cast<double>(options.plan.nframes);
+  const double encoding = media::estimatedSecondsPerFrame(captureQuality(options), width, height);
+  const double behind = std::max(0.0, 1.0 - interval / encoding);
+  const std::uint64_t waiting = std::min<std::uint64_t>(
+      frames, kFewFrames + static_cast<std::uint64_t>(std::ceil(behind * static_cast<double>(frames))));
+  const auto journal = static_cast<std::uint64_t>(static_cast<double>(waiting * media::pictureBytes(width, height)) *
+                                                  media::JournalCodec::kLargestShare);
   return 2 * movie + journal;
 }
 

@@ -134,6 +134,46 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
         <source>Tempello — frame %1 of %2</source>
         <translation>Tempello — Bild %1 von %2</translation>
     </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Finishing the movie: 1 frame left to encode</source>
+        <translation>Der Film wird fertiggestellt: noch 1 Bild zu kodieren</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Finishing the movie: %1 frames left to encode</source>
+        <translation>Der Film wird fertiggestellt: noch %1 Bilder zu kodieren</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>about %1 left</source>
+        <translation>noch etwa %1</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Stored %1 frames in the video library.</source>
+        <translation>%1 Bilder in der Videobibliothek gespeichert.</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>%1 frames kept: they are stored the next time Tempello starts.</source>
+        <translation>%1 Bilder behalten: Sie werden beim nächsten Start von Tempello gespeichert.</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Fewer than 2 frames were taken: nothing was kept.</source>
+        <translation>Weniger als 2 Bilder aufgenommen: Nichts wurde behalten.</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>The movie could not be written.</source>
+        <translation>Der Film konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Writing stopped early.</source>
+        <translation>Das Schreiben wurde vorzeitig beendet.</translation>
+    </message>
 </context>
 <context>
     <name>tempello::gallery::BottomBar</name>

@@ -367,7 +367,8 @@ void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
 
 void ViewController::finishingProgress(const FinishingProgress& progress) {
   if (progress.framesLeft == 0) return;
-  QString text = tr("Finishing the movie: %n frame(s) left to encode", nullptr, static_cast<int>(progress.framesLeft));
+  QString text = progress.framesLeft == 1 ? tr("Finishing the movie: 1 frame left to encode")
+                                          : tr("Finishing the movie: %1 frames left to encode").arg(progress.framesLeft);
   if (progress.secondsLeft > 0) {
     text += "\n" + tr("about %1 left").arg(QString::fromStdString(formatDuration(static_cast<float>(progress.secondsLeft))));
   }
@@ -387,11 +388,10 @@ void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   QString text;
   switch (outcome.kind) {
     case RecordingOutcome::Kind::stored:
-      text = tr("Stored %n frame(s) in the video library.", nullptr, static_cast<int>(outcome.frames));
+      text = tr("Stored %1 frames in the video library.").arg(outcome.frames);
       break;
     case RecordingOutcome::Kind::notStored:
-      text = tr("%n frame(s) kept: they are stored the next time Tempello starts.", nullptr,
-                static_cast<int>(outcome.frames));
+      text = tr("%1 frames kept: they are stored the next time Tempello starts.").arg(outcome.frames);
       break;
     case RecordingOutcome::Kind::tooShort:
       text = tr("Fewer than 2 frames were taken: nothing was kept.");

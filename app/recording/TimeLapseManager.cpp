@@ -135,6 +135,8 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
     outcome.file = writer->outputFile();
     // What the movie holds, not what was handed to it.
     outcome.frames = writer->framesOnDisk();
+    logLine("Frame journal: " + std::to_string(writer->journalBytes() / 1000000) + " MB written for " +
+            std::to_string(writer->framesAppended()) + " frames");
     if (!success) {
       outcome.writeFailure = error;
       if (outcome.frames < 2) {

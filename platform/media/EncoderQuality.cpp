@@ -67,6 +67,10 @@ EncoderQuality defaultQuality(std::chrono::duration<double> frameInterval, int w
   return kLowestDefault;
 }
 
+double estimatedSecondsPerFrame(EncoderQuality quality, int width, int height) {
+  return levelOf(quality).loadedSecondsPerMegapixel * static_cast<double>(width) * height / 1e6;
+}
+
 std::uint64_t estimatedFrameBytes(EncoderQuality quality, int width, int height) {
   const double megapixels = static_cast<double>(width) * height / 1e6;
   return static_cast<std::uint64_t>(levelOf(quality).bytesPerMegapixel * megapixels);

@@ -40,6 +40,10 @@ std::optional<EncoderQuality> qualityFromName(std::string_view name);
 // 3024 x 4032 gets best from 5 s, 2016 x 3840 from 3 s.
 EncoderQuality defaultQuality(std::chrono::duration<double> frameInterval, int width, int height);
 
+// About how long a frame of this size takes to encode at this level on a
+// two-core machine with other busy work, in seconds.
+double estimatedSecondsPerFrame(EncoderQuality quality, int width, int height);
+
 // About the most a frame of this size takes at this level: the textured scene's
 // measured size, a quarter more.
 std::uint64_t estimatedFrameBytes(EncoderQuality quality, int width, int height);

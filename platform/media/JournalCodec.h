@@ -21,6 +21,10 @@ namespace tempello::media {
 // Errors: MediaError (this folder's policy, MediaError.h).
 class JournalCodec {
  public:
+  // The most of a raw picture a compressed one is expected to take: the share
+  // measured on a landscape with sensor noise (bench/media), with room to spare.
+  static constexpr double kLargestShare = 0.75;
+
   JournalCodec();
   ~JournalCodec();
   JournalCodec(const JournalCodec&) = delete;

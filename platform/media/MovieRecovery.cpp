@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t kShortestMovie = 2;
+constexpr auto kProgressEvery = std::chrono::seconds(5);
 
 std::vector<fs::path> markersIn(const fs::path& folder) {
   std::vector<fs::path> markers;
@@ -74,15 +76,24 @@ std::int64_t completeWithJournal(const fs::path& movie, const fs::path& journal)
   const JournalHeader header = FrameJournalReader(journal, std::numeric_limits<std::int64_t>::max()).header();
   HevcEncoder encoder(header.width, header.height, header.framesPerSecond, header.tuning);
   std::int64_t added = 0;
+  logLine("Recovering an interrupted capture: " + movie.string());
   MovieTail tail{encoder, [&](std::int64_t lastIndex, const HevcEncoder::PacketSink& sink) {
                    const FrameJournalReader reader(journal, lastIndex);
                    const Frame picture = allocatePicture(header.width, header.height);
+                   const auto total = static_cast<std::int64_t>(reader.frames().size());
+                   auto said = std::chrono::steady_clock::now();
                    for (const JournaledFrame& frame : reader.frames()) {
                      reader.load(frame, *picture);
                      encoder.encode(*picture, frame.index, sink);
+                     ++added;
+                     // A long journal takes minutes at full size: say how far it has got.
+                     if (std::chrono::steady_clock::now() - said >= kProgressEvery && added < total) {
+                       said = std::chrono::steady_clock::now();
+                       logLine("Recovering " + movie.filename().string() + ": " + std::to_string(added) + " of " +
+                               std::to_string(total) + " journaled frames encoded");
+                     }
                    }
                    encoder.drain(sink);
-                   added = static_cast<std::int64_t>(reader.frames().size());
                  }};
   const std::int64_t frames = makePlainInPlace(movie, &tail);
   if (added > 0) logLine("Added " + std::to_string(added) + " journaled frames to " + movie.string());
@@ -166,6 +177,7 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
 }  // namespace
 
 std::vector<RecoveredMovie> recoverInterruptedMovies(const fs::path& folder) {
+  ProgressMarker::removeLeftovers(folder);
   std::vector<RecoveredMovie> recovered;
   for (const fs::path& markerFile : markersIn(folder)) {
     std::optional<ProgressMarker> marker = ProgressMarker::claimAbandoned(markerFile);

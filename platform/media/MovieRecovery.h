@@ -37,7 +37,8 @@ struct RecoveredMovie {
 // deleted with their markers, as are markers whose movie is gone. A movie that
 // cannot be read or rewritten is left in place with its marker, and logged; so
 // is a movie, or its "<movie>.plain" copy, that is a symbolic link (never
-// written through).
+// written through). What a writer killed while creating its marker left is
+// removed first (ProgressMarker::removeLeftovers()).
 std::vector<RecoveredMovie> recoverInterruptedMovies(const std::filesystem::path& folder);
 
 }  // namespace tempello::media

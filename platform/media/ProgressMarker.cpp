@@ -1,8 +1,13 @@
 #include "platform/media/ProgressMarker.h"
 
+#include "platform/base/Log.h"
 #include "platform/media/MediaError.h"
 
 #include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,7 +39,41 @@ files::UniqueFd createPrivately(const fs::path& privateName) {
   return files::createExclusive(privateName);
 }
 
+// The movie and the process of a marker's private name, "<movie>.writing.<pid>.new".
+std::optional<std::pair<fs::path, pid_t>> privateNameParts(const fs::path& file) {
+  const std::string name = file.filename().string();
+  constexpr std::string_view kNew = ".new";
+  if (!name.ends_with(kNew)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - kNew.size());
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot + 1 == stem.size()) return std::nullopt;
+  const std::string pid = stem.substr(dot + 1);
+  if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) return std::nullopt;
+  const auto movie = ProgressMarker::movieOf(file.parent_path() / stem.substr(0, dot));
+  if (!movie) return std::nullopt;
+  return std::pair{*movie, static_cast<pid_t>(std::stol(pid))};
+}
+
+bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
+
+void ProgressMarker::removeLeftovers(const fs::path& folder) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    const auto parts = privateNameParts(entry.path());
+    if (!parts || entry.symlink_status(error).type() != fs::file_type::regular || !processIsGone(parts->second))
+      continue;
+    ::unlink(entry.path().c_str());
+    const fs::path& movie = parts->first;
+    std::error_code ignored;
+    const bool emptyAndUnmarked = fs::symlink_status(movie, ignored).type() == fs::file_type::regular &&
+                                  fs::file_size(movie, ignored) == 0 && !fs::exists(markerOf(movie), ignored);
+    if (emptyAndUnmarked) ::unlink(movie.c_str());
+    logLine("Removed what an interrupted start left: " + entry.path().filename().string() +
+            (emptyAndUnmarked ? " and the empty " + movie.filename().string() : std::string()));
+  }
+}
 
 fs::path ProgressMarker::markerOf(const fs::path& movie) {
   fs::path marker = movie;

@@ -23,6 +23,11 @@ class ProgressMarker {
   // it or it is gone.
   static std::optional<ProgressMarker> claimAbandoned(const std::filesystem::path& marker);
 
+  // Removes what a writer killed while creating its marker left in `folder`:
+  // the marker's private name ("<movie>.writing.<pid>.new") of a process that
+  // is gone, and its movie when that is still empty and unmarked. Logs each.
+  static void removeLeftovers(const std::filesystem::path& folder);
+
   static std::filesystem::path markerOf(const std::filesystem::path& movie);
   // The movie a marker belongs to; none if `file` is not a marker.
   static std::optional<std::filesystem::path> movieOf(const std::filesystem::path& file);

@@ -187,11 +187,24 @@ void PrintTo(const KillInstant& instant, std::ostream* out) { *out << instant.na
 
 class KilledCaptureTest : public CommandLineTest, public ::testing::WithParamInterface<KillInstant> {};
 
-// SIGKILL gives no chance to finish anything. Frames reach the disk within a
-// second of being taken, so at the next start every killed capture is in the
-// library, dated by its capture, missing at most the frames of its last second
-// (2 at 0.5 s intervals).
-TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
+// The largest "k/N frames" count in a capture's progress lines.
+int lastCountShown(const std::string& progress) {
+  int shown = 0;
+  for (std::size_t at = progress.find(" frames"); at != std::string::npos; at = progress.find(" frames", at + 1)) {
+    const std::size_t slash = progress.find_last_not_of("0123456789", at - 1);
+    if (slash == std::string::npos || progress[slash] != '/' || slash + 1 == at) continue;
+    const std::size_t start = progress.find_last_not_of("0123456789", slash - 1);
+    if (start == std::string::npos || start + 1 >= slash) continue;
+    shown = std::max(shown, std::stoi(progress.substr(start + 1, slash - start - 1)));
+  }
+  return shown;
+}
+
+// SIGKILL gives no chance to finish anything. The progress counts only frames
+// on disk, so at the next start every killed capture is in the library, dated
+// by its capture, with every frame it had shown as taken, also those shown in
+// the instant before the kill.
+TEST_P(KilledCaptureTest, KeepsEveryFrameShownAndIsStoredAtTheNextStart) {
   const KillInstant& instant = GetParam();
   const QDateTime launched = QDateTime::currentDateTime().addSecs(-1);
   QProcess process;
@@ -200,11 +213,13 @@ TEST_P(KilledCaptureTest, LosesAtMostItsLastSecondAndIsStoredAtTheNextStart) {
   ASSERT_TRUE(waitForError(process, seen, instant.after)) << seen;
   process.kill();
   process.waitForFinished();
+  seen += process.readAllStandardError().toStdString();  // said before it died
   EXPECT_EQ(filesIn(libraryFolder()), 0u);
 
   const Result listing = run({"library", "list", "--json"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
-  const int mustKeep = instant.framesTaken - 2;
+  const int mustKeep = lastCountShown(seen);
+  EXPECT_GE(mustKeep, instant.framesTaken) << seen;
   // Recovery keeps no movie of fewer than 2 frames.
   if (mustKeep < 2 && filesIn(libraryFolder()) == 0) return;
   ASSERT_EQ(filesIn(libraryFolder()), 1u) << listing.err;
@@ -228,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KillInstant{"secondFrame", {"--frames", "600"}, "2/600 frames", 2},
                       KillInstant{"firstSeconds", {"--frames", "600"}, "5/600 frames", 5},
                       KillInstant{"middle", {"--frames", "600"}, "14/600 frames", 14},
-                      KillInstant{"finishing", {"--frames", "8"}, "Finishing the movie", 8}),
+                      KillInstant{"finishing", {"--frames", "8"}, "Finishing the movie", 5}),
     [](const ::testing::TestParamInfo<KillInstant>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineTest, ManualValuesOutsideTheLensRangeAreRefusedBeforeAnythingIsWritten) {

@@ -1,6 +1,8 @@
 #include "app/camera/HVDelayView.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
+
+#include "app/camera/HVCameraNoticeView.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/controls/HVTopBar.h"
 #include "platform/base/Paths.h"
@@ -121,6 +123,9 @@ TEST_F(ViewControllerTest, ACaptureDimsTheScreenThenItsMovieBecomesTheThumbnail)
 
   ASSERT_TRUE(runEventsUntil([&] { return !thumbnailView.image().isNull(); }, std::chrono::seconds(60)));
   EXPECT_EQ(library->fetchVideos().count(), 1);
+  // The screen says the movie is stored: it does not just look idle.
+  ASSERT_TRUE(runEventsUntil([&] { return screen->movieNotice()->isVisible(); }));
+  EXPECT_EQ(screen->movieNotice()->text(), "Stored 2 frames in the video library.");
   const QImage thumbnail = thumbnailView.image();
   // The first frame fitted into 200 × 200: portrait 3:4.
   EXPECT_EQ(thumbnail.height(), 200);

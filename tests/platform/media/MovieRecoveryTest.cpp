@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tempello::media {
@@ -44,13 +45,14 @@ class MediaRecovery : public testing::WriterFixture {
     ASSERT_FALSE(recordedDateOf(movie).has_value() && movie.filename().string().rfind("HV_", 0) != 0);
   }
 
+  // A movie whose writer was dropped unfinished once it had encoded `count` frames.
   fs::path abandonedMovie(const std::string& name, int count) {
     MovieWriter writer(folder() / name, smallSettings());
     EXPECT_TRUE(writer.startWriting());
     for (int i = 0; i < count; ++i) {
-      while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
       EXPECT_TRUE(writer.append(testing::noiseFrame(64, 96, static_cast<std::uint32_t>(i)), i));
     }
+    while (writer.framesEncoded() < count) std::this_thread::yield();
     return writer.outputFile();
   }
 };
@@ -159,6 +161,30 @@ TEST_F(MediaRecovery, ACutMovieKeepsItsWholeFrames) {
     EXPECT_EQ(info->frameCount, cases[i].frames);
     EXPECT_FALSE(decodeFirstFrame(cut).isNull());
   }
+}
+
+// A writer killed between creating its movie and naming its marker leaves an
+// empty movie and the marker's private name: both go at the next start, but
+// only when the process that made them is gone and the movie holds nothing.
+TEST_F(MediaRecovery, RemovesWhatAWriterKilledWhileMarkingItsMovieLeft) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const auto leftover = [&](const std::string& movie, pid_t pid, const std::string& content) {
+    std::ofstream(folder() / movie) << content;
+    std::ofstream{folder() / (movie + ".writing." + std::to_string(pid) + ".new")};
+  };
+  leftover("HV_dead.MOV", gone, "");
+  leftover("HV_kept.MOV", gone, "frames");  // not empty: not ours to delete
+  leftover("HV_live.MOV", ::getpid(), "");  // its writer may still name the marker
+  EXPECT_TRUE(recoverInterruptedMovies(folder()).empty());
+  EXPECT_FALSE(fs::exists(folder() / "HV_dead.MOV"));
+  EXPECT_FALSE(fs::exists(folder() / ("HV_dead.MOV.writing." + std::to_string(gone) + ".new")));
+  EXPECT_TRUE(fs::exists(folder() / "HV_kept.MOV"));
+  EXPECT_FALSE(fs::exists(folder() / ("HV_kept.MOV.writing." + std::to_string(gone) + ".new")));
+  EXPECT_TRUE(fs::exists(folder() / "HV_live.MOV"));
+  EXPECT_TRUE(fs::exists(folder() / ("HV_live.MOV.writing." + std::to_string(::getpid()) + ".new")));
 }
 
 TEST_F(MediaRecovery, LeavesLiveFinishedAndUnreadableMoviesAlone) {

@@ -1,5 +1,8 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/base/SystemCalls.h"
+#include "platform/media/FrameJournal.h"
+
 #include "platform/media/MovieProbe.h"
 #include "platform/media/MovieRecovery.h"
 #include "platform/media/PictureConverter.h"
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -162,30 +166,89 @@ TEST_F(MediaWriter, ATakenNameGetsANumberBeforeTheExtension) {
 
 // Appends refused once the queue's budget (here three pictures) is taken are
 // not in the movie; none is refused before.
-TEST_F(MediaWriter, RefusesFramesOnlyWhenTheQueueBudgetIsTaken) {
+// Frames come much faster than the encoder takes them, with memory for three
+// pictures: none is refused, the backlog waits on disk in the journal, and
+// every frame reaches the movie in order at its own time, read back from the
+// journal where it waited there.
+TEST_F(MediaWriter, ABacklogBeyondTheMemoryBudgetWaitsOnDiskAndReachesTheMovie) {
   MovieSettings settings = smallSettings();
   settings.queueBudgetBytes = 3 * pictureBytes(64, 96);
   MovieWriter writer(folder() / "busy.MOV", settings);
   ASSERT_TRUE(writer.startWriting());
-  const auto frame = testing::noiseFrame(64, 96, 3);
-  std::vector<std::int64_t> accepted;
-  std::int64_t index = 0;
-  for (; index < 10000 && accepted.size() == static_cast<std::size_t>(index); ++index) {
-    if (writer.append(frame, index)) accepted.push_back(index);
+  constexpr int kFrames = 60;
+  for (int n = 0; n < kFrames; ++n) {
+    ASSERT_TRUE(writer.isReadyForMoreMediaData());
+    ASSERT_TRUE(writer.append(testing::indexedFrame(64, 96, n), 2 * n)) << n;
   }
-  ASSERT_LT(accepted.size(), static_cast<std::size_t>(index)) << "no frame was refused";
-  EXPECT_GE(accepted.size(), 3u);
-  for (int more = 0; more < 3; ++more, ++index) {
-    while (!writer.isReadyForMoreMediaData()) std::this_thread::yield();
-    ASSERT_TRUE(writer.append(frame, index));
-    accepted.push_back(index);
-  }
+  EXPECT_GT(writer.framesAppended() - writer.framesEncoded(), 3) << "the encoder kept up: no backlog to test";
   ASSERT_TRUE(finish(writer).success);
-  EXPECT_EQ(writer.framesEncoded(), static_cast<std::int64_t>(accepted.size()));
+  EXPECT_EQ(writer.framesEncoded(), kFrames);
+  EXPECT_EQ(writer.framesOnDisk(), kFrames);
   const auto info = probeMovie(writer.outputFile());
   ASSERT_TRUE(info);
-  ASSERT_EQ(info->frameTimes.size(), accepted.size());
-  for (std::size_t i = 0; i < accepted.size(); ++i) EXPECT_NEAR(info->frameTimes[i], accepted[i] / 30.0, 1e-6);
+  ASSERT_EQ(info->frameTimes.size(), static_cast<std::size_t>(kFrames));
+  for (int n = 0; n < kFrames; ++n) EXPECT_NEAR(info->frameTimes[n], 2 * n / 30.0, 1e-6);
+  for (const int n : {0, 5, 31, 59}) EXPECT_EQ(testing::indexShownBy(decodeFrame(writer.outputFile(), n)), n % 40) << n;
+  EXPECT_FALSE(fs::exists(journalFileOf(writer.outputFile())));
+}
+
+// A name whose journal's name is taken (a file or link planted there) is
+// passed over for the next free one; the planted file is left alone.
+TEST_F(MediaWriter, TakesTheNextNameWhenTheJournalsNameIsTaken) {
+  std::ofstream(folder() / "HV_x.MOV.frames") << "not ours";
+  MovieWriter writer(folder() / "HV_x.MOV", smallSettings());
+  ASSERT_TRUE(writer.startWriting());
+  EXPECT_EQ(writer.outputFile(), folder() / "HV_x-2.MOV");
+  EXPECT_FALSE(fs::exists(folder() / "HV_x.MOV"));
+  ASSERT_TRUE(writer.append(testing::noiseFrame(64, 96, 1), 0));
+  ASSERT_TRUE(writer.append(testing::noiseFrame(64, 96, 2), 1));
+  EXPECT_TRUE(finish(writer).success);
+  EXPECT_EQ(testing::fileBytes(folder() / "HV_x.MOV.frames"), "not ours");
+}
+
+// The disk fills up mid-movie: the writer says so at once (not when the
+// encoder comes to the next frame), and the frames it counts as on disk are
+// exactly those the next start stores.
+TEST_F(MediaWriter, AFullDiskFailsTheWriterAtOnceAndItsCountIsWhatRecoveryStores) {
+  std::atomic<bool> full = false;
+  files::SystemCalls calls = files::SystemCalls::native();
+  calls.write = [&full, write = calls.write](int fd, const void* data, size_t size) -> ssize_t {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return write(fd, data, size);
+  };
+  calls.pwrite = [&full, pwrite = calls.pwrite](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return pwrite(fd, data, size, offset);
+  };
+  std::int64_t counted = 0;
+  fs::path movie;
+  {
+    files::ScopedSystemCalls seam(calls);
+    MovieWriter writer(folder() / "full.MOV", smallSettings());
+    ASSERT_TRUE(writer.startWriting());
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(writer.append(testing::noiseFrame(64, 96, n), n));
+    ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return writer.framesOnDisk() == 5; }));
+    full = true;
+    for (int n = 5; n < 8; ++n) writer.append(testing::noiseFrame(64, 96, n), n);
+    ASSERT_TRUE(tempello::testing::runEventsUntil([&] { return writer.status() == WriterStatus::failed; }));
+    EXPECT_FALSE(writer.append(testing::noiseFrame(64, 96, 9), 9));
+    const testing::Outcome outcome = finish(writer);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_NE(outcome.error.find("the disk is full"), std::string::npos) << outcome.error;
+    counted = writer.framesOnDisk();
+    movie = writer.outputFile();
+  }
+  EXPECT_GE(counted, 5);
+  const std::vector<RecoveredMovie> recovered = recoverInterruptedMovies(folder());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].file, movie);
+  EXPECT_EQ(recovered[0].frameCount, counted);
 }
 
 // A centred square stays square whatever the aspect of the appended buffer:
