@@ -341,22 +341,24 @@ bool FrameJournal::write(const Pending& pending) {
       return false;
     }
   }
-  const std::vector<std::uint8_t>& stored = writing_->compress(*pending.picture);
+  const std::span<const std::uint8_t> stored = writing_->compress(*pending.picture);
   copiedOut(pending.index);
   const auto storedBytes = static_cast<std::int64_t>(stored.size());
   const std::uint64_t storedSum = checksum(stored.data(), stored.size());
-  record_.assign(static_cast<std::size_t>(kBlock + roundUpToBlock(storedBytes)), 0);
-  encodeRecordHeader(record_.data(), pending.index, stored.size(), storedSum);
-  std::copy(stored.begin(), stored.end(), record_.begin() + kBlock);
-  files::writeAllAt(fd_.get(), record_.data(), record_.size(), end_, file_);
+  std::array<std::uint8_t, kBlock> header{};
+  encodeRecordHeader(header.data(), pending.index, stored.size(), storedSum);
+  // The padding after the stored bytes is never written: the next record
+  // starts past it, and the last one needs none.
+  files::writeAllAt(fd_.get(), header.data(), header.size(), end_, file_);
+  files::writeAllAt(fd_.get(), stored.data(), stored.size(), end_ + kBlock, file_);
   {
     std::lock_guard lock(mutex_);
     written_.push_back({pending.index, end_ + kBlock, storedBytes, storedSum});
     storedThrough_ = pending.index;
-    bytesWritten_ += static_cast<std::int64_t>(record_.size());
+    bytesWritten_ += kBlock + storedBytes;
   }
   changed_.notify_all();
-  end_ += static_cast<std::int64_t>(record_.size());
+  end_ += kBlock + roundUpToBlock(storedBytes);
   try {
     freeReleased();
   } catch (const MediaError&) {
@@ -393,8 +395,9 @@ FrameJournalReader::FrameJournalReader(const fs::path& file, std::int64_t afterI
     const std::uint64_t storedSum = in.u64();
     const bool sizeFits = encoding == kRaw ? bytes == rawBytes : encoding == kCompressed && bytes <= mostBytes;
     if (!magic || !in.checksumMatches() || !sizeFits || index <= lastIndex) break;
+    // The last record's padding need not be there.
+    if (at + kBlock + static_cast<std::int64_t>(bytes) > status.st_size) break;
     const std::int64_t next = at + kBlock + roundUpToBlock(static_cast<std::int64_t>(bytes));
-    if (next > status.st_size) break;
     lastIndex = index;
     const JournaledFrame frame{index, at + kBlock, bytes, storedSum, encoding == kCompressed};
     at = next;

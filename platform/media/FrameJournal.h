@@ -36,7 +36,8 @@ namespace tempello::media {
 //           compressed by JournalCodec), index (i64), stored bytes (u64),
 //           FNV-1a 64 of the stored bytes (u64), FNV-1a 64 of the 32 bytes
 //           before it (u64)
-//     the stored bytes, padded to a whole block
+//     the stored bytes, padded to a whole block (the last record's padding
+//           may be missing from the file)
 // A frame the movie holds has its stored bytes' blocks freed (read back as
 // zeros); its record header stays, so readers step over it.
 //
@@ -91,7 +92,7 @@ class FrameJournal {
   std::int64_t durableCount() const;
   // Why the journal stopped; empty while it works.
   std::string failure() const;
-  // Bytes written to the file so far, headers and padding included.
+  // Bytes written to the file so far, headers included.
   std::int64_t bytesWritten() const;
   // Writes and syncs what is queued, then stops the thread; the file stays.
   void finish();
@@ -124,7 +125,6 @@ class FrameJournal {
   files::UniqueFd fd_;
   std::int64_t end_ = 0;                   // the thread's
   std::unique_ptr<JournalCodec> writing_;  // the thread's
-  std::vector<std::uint8_t> record_;       // the thread's
   std::unique_ptr<JournalCodec> reading_;  // load()'s
   std::vector<std::uint8_t> readBack_;     // load()'s
 

@@ -1,7 +1,6 @@
 #include "platform/media/JournalCodec.h"
 
 #include "platform/media/MediaError.h"
-#include "platform/media/PictureConverter.h"
 
 #include <zstd.h>
 
@@ -15,6 +14,9 @@ namespace {
 // Zstandard's fastest level: the residuals are already small numbers, and the
 // journal must keep up with the camera on a busy core.
 constexpr int kLevel = 1;
+// Rows predicted and compressed at a time: the working memory stays small
+// (a band, not a picture) and in the processor's cache.
+constexpr int kBandRows = 32;
 
 struct Plane {
   int width;
@@ -35,43 +37,43 @@ inline std::uint8_t predict(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
   return static_cast<std::uint8_t>(a + b - c);
 }
 
-// The first row predicts from the left, the first column from above.
-void encodePlane(const std::uint8_t* source, int stride, Plane plane, std::uint8_t* out) {
-  std::uint8_t left = 0;
-  for (int x = 0; x < plane.width; ++x) {
-    out[x] = static_cast<std::uint8_t>(source[x] - left);
-    left = source[x];
-  }
-  for (int y = 1; y < plane.height; ++y) {
-    const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(y) * stride;
-    const std::uint8_t* above = row - stride;
-    std::uint8_t* residual = out + static_cast<std::ptrdiff_t>(y) * plane.width;
-    residual[0] = static_cast<std::uint8_t>(row[0] - above[0]);
-    for (int x = 1; x < plane.width; ++x) {
-      residual[x] = static_cast<std::uint8_t>(row[x] - predict(row[x - 1], above[x], above[x - 1]));
+// The residuals of one row: the first row predicts from the left, the first
+// column from above.
+void encodeRow(const std::uint8_t* row, const std::uint8_t* above, int width, std::uint8_t* out) {
+  if (above == nullptr) {
+    std::uint8_t left = 0;
+    for (int x = 0; x < width; ++x) {
+      out[x] = static_cast<std::uint8_t>(row[x] - left);
+      left = row[x];
     }
+    return;
+  }
+  out[0] = static_cast<std::uint8_t>(row[0] - above[0]);
+  for (int x = 1; x < width; ++x) out[x] = static_cast<std::uint8_t>(row[x] - predict(row[x - 1], above[x], above[x - 1]));
+}
+
+void decodeRow(const std::uint8_t* residuals, const std::uint8_t* above, int width, std::uint8_t* row) {
+  if (above == nullptr) {
+    std::uint8_t left = 0;
+    for (int x = 0; x < width; ++x) left = row[x] = static_cast<std::uint8_t>(residuals[x] + left);
+    return;
+  }
+  row[0] = static_cast<std::uint8_t>(residuals[0] + above[0]);
+  for (int x = 1; x < width; ++x)
+    row[x] = static_cast<std::uint8_t>(residuals[x] + predict(row[x - 1], above[x], above[x - 1]));
+}
+
+// Calls `band(plane, firstRow, rows)` for every band of every plane, in order.
+template <typename Band>
+void forEachBand(const AVFrame& picture, Band band) {
+  for (int plane = 0; plane < 3; ++plane) {
+    const Plane size = planeOf(picture, plane);
+    for (int first = 0; first < size.height; first += kBandRows) band(plane, size, first, std::min(kBandRows, size.height - first));
   }
 }
 
-void decodePlane(const std::uint8_t* residuals, Plane plane, std::uint8_t* target, int stride) {
-  std::uint8_t left = 0;
-  for (int x = 0; x < plane.width; ++x) {
-    target[x] = static_cast<std::uint8_t>(residuals[x] + left);
-    left = target[x];
-  }
-  for (int y = 1; y < plane.height; ++y) {
-    std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * stride;
-    const std::uint8_t* above = row - stride;
-    const std::uint8_t* residual = residuals + static_cast<std::ptrdiff_t>(y) * plane.width;
-    row[0] = static_cast<std::uint8_t>(residual[0] + above[0]);
-    for (int x = 1; x < plane.width; ++x) {
-      row[x] = static_cast<std::uint8_t>(residual[x] + predict(row[x - 1], above[x], above[x - 1]));
-    }
-  }
-}
-
-std::size_t samplesOf(const AVFrame& picture) {
-  return static_cast<std::size_t>(picture.width) * picture.height * 3 / 2;
+void check(std::size_t result, const char* doing) {
+  if (ZSTD_isError(result)) throw MediaError(std::string(doing) + ": " + ZSTD_getErrorName(result));
 }
 
 }  // namespace
@@ -89,32 +91,70 @@ JournalCodec::~JournalCodec() {
   ZSTD_freeDCtx(decompressor_);
 }
 
-const std::vector<std::uint8_t>& JournalCodec::compress(const AVFrame& picture) {
-  residuals_.resize(samplesOf(picture));
-  std::uint8_t* out = residuals_.data();
-  for (int plane = 0; plane < 3; ++plane) {
-    const Plane size = planeOf(picture, plane);
-    encodePlane(picture.data[plane], picture.linesize[plane], size, out);
-    out += static_cast<std::ptrdiff_t>(size.width) * size.height;
-  }
-  compressed_.resize(ZSTD_compressBound(residuals_.size()));
-  const std::size_t written =
-      ZSTD_compressCCtx(compressor_, compressed_.data(), compressed_.size(), residuals_.data(), residuals_.size(), kLevel);
-  if (ZSTD_isError(written)) throw MediaError(std::string("cannot compress a frame: ") + ZSTD_getErrorName(written));
-  compressed_.resize(written);
-  return compressed_;
+std::span<const std::uint8_t> JournalCodec::compress(const AVFrame& picture) {
+  check(ZSTD_CCtx_reset(compressor_, ZSTD_reset_session_only), "cannot compress a frame");
+  check(ZSTD_CCtx_setParameter(compressor_, ZSTD_c_compressionLevel, kLevel), "cannot compress a frame");
+  residuals_.resize(static_cast<std::size_t>(picture.width) * kBandRows);
+  if (compressed_.empty()) compressed_.resize(1 << 20);
+  ZSTD_outBuffer out{compressed_.data(), compressed_.size(), 0};
+  // Grows the output as the compressed bytes need it: a smooth picture takes
+  // a few kilobytes, a noisy one megabytes.
+  const auto feed = [&](const void* bytes, std::size_t size, ZSTD_EndDirective directive) {
+    ZSTD_inBuffer in{bytes, size, 0};
+    for (;;) {
+      if (out.pos == out.size) {
+        compressed_.resize(compressed_.size() * 2);
+        out.dst = compressed_.data();
+        out.size = compressed_.size();
+      }
+      const std::size_t left = ZSTD_compressStream2(compressor_, &out, &in, directive);
+      check(left, "cannot compress a frame");
+      const bool done = directive == ZSTD_e_end ? left == 0 : in.pos == in.size;
+      if (done) return;
+    }
+  };
+  forEachBand(picture, [&](int plane, Plane size, int first, int rows) {
+    const int stride = picture.linesize[plane];
+    for (int y = first; y < first + rows; ++y) {
+      const std::uint8_t* row = picture.data[plane] + static_cast<std::ptrdiff_t>(y) * stride;
+      encodeRow(row, y == 0 ? nullptr : row - stride, size.width,
+                residuals_.data() + static_cast<std::ptrdiff_t>(y - first) * size.width);
+    }
+    feed(residuals_.data(), static_cast<std::size_t>(size.width) * rows, ZSTD_e_continue);
+  });
+  feed(nullptr, 0, ZSTD_e_end);
+  return {compressed_.data(), out.pos};
 }
 
 void JournalCodec::decompress(const std::uint8_t* bytes, std::size_t size, AVFrame& picture) {
-  residuals_.resize(samplesOf(picture));
-  const std::size_t read = ZSTD_decompressDCtx(decompressor_, residuals_.data(), residuals_.size(), bytes, size);
-  if (ZSTD_isError(read) || read != residuals_.size()) throw MediaError("a journaled frame cannot be decompressed");
-  const std::uint8_t* in = residuals_.data();
-  for (int plane = 0; plane < 3; ++plane) {
-    const Plane planeSize = planeOf(picture, plane);
-    decodePlane(in, planeSize, picture.data[plane], picture.linesize[plane]);
-    in += static_cast<std::ptrdiff_t>(planeSize.width) * planeSize.height;
+  check(ZSTD_DCtx_reset(decompressor_, ZSTD_reset_session_only), "a journaled frame cannot be decompressed");
+  residuals_.resize(static_cast<std::size_t>(picture.width) * kBandRows);
+  ZSTD_inBuffer in{bytes, size, 0};
+  std::size_t frameLeft = 1;  // 0 once the compressed frame is complete
+  forEachBand(picture, [&](int plane, Plane planeSize, int first, int rows) {
+    ZSTD_outBuffer out{residuals_.data(), static_cast<std::size_t>(planeSize.width) * rows, 0};
+    while (out.pos < out.size) {
+      if (frameLeft == 0) throw MediaError("a journaled frame ends before its picture does");
+      frameLeft = ZSTD_decompressStream(decompressor_, &out, &in);
+      check(frameLeft, "a journaled frame cannot be decompressed");
+      if (out.pos < out.size && in.pos == in.size) throw MediaError("a journaled frame is cut short");
+    }
+    const int stride = picture.linesize[plane];
+    for (int y = first; y < first + rows; ++y) {
+      std::uint8_t* row = picture.data[plane] + static_cast<std::ptrdiff_t>(y) * stride;
+      decodeRow(residuals_.data() + static_cast<std::ptrdiff_t>(y - first) * planeSize.width,
+                y == 0 ? nullptr : row - stride, planeSize.width, row);
+    }
+  });
+  // The frame's end: nothing more to decode, nothing left over.
+  std::uint8_t extra = 0;
+  ZSTD_outBuffer beyond{&extra, 1, 0};
+  if (frameLeft != 0) {
+    frameLeft = ZSTD_decompressStream(decompressor_, &beyond, &in);
+    check(frameLeft, "a journaled frame cannot be decompressed");
   }
+  if (frameLeft != 0 || beyond.pos != 0 || in.pos != in.size)
+    throw MediaError("a journaled frame does not end where its picture does");
 }
 
 }  // namespace tempello::media

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct ZSTD_CCtx_s;
@@ -30,8 +31,8 @@ class JournalCodec {
   JournalCodec(const JournalCodec&) = delete;
   JournalCodec& operator=(const JournalCodec&) = delete;
 
-  // The picture compressed; the returned bytes stay valid until the next call.
-  const std::vector<std::uint8_t>& compress(const AVFrame& picture);
+  // The picture compressed; the bytes stay valid until the next call.
+  std::span<const std::uint8_t> compress(const AVFrame& picture);
   // Fills `picture` (of the compressed picture's size) from `size` bytes that
   // compress() made; throws MediaError when they are not such bytes.
   void decompress(const std::uint8_t* bytes, std::size_t size, AVFrame& picture);
@@ -39,8 +40,8 @@ class JournalCodec {
  private:
   ZSTD_CCtx_s* compressor_;
   ZSTD_DCtx_s* decompressor_;
-  std::vector<std::uint8_t> residuals_;
-  std::vector<std::uint8_t> compressed_;
+  std::vector<std::uint8_t> residuals_;   // one band of rows
+  std::vector<std::uint8_t> compressed_;  // grows to the largest picture's bytes
 };
 
 }  // namespace tempello::media

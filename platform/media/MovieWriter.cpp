@@ -228,7 +228,7 @@ files::CreatedFile MovieWriter::Impl::createMovieFile() {
 }
 
 bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t frameIndex) {
-  if (status_ != WriterStatus::writing || frameIndex <= lastIndex_) return false;
+  if (status() != WriterStatus::writing || frameIndex <= lastIndex_) return false;
   Frame picture;
   try {
     picture = takePicture();

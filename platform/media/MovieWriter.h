@@ -18,15 +18,16 @@
 namespace tempello::media {
 
 // The memory the writer's converted pictures take unless told otherwise:
-// 160 MiB (8 pictures of 3024 x 4032, 13 of 2016 x 3840), or a quarter of
-// the machine's memory when that is less. A backlog beyond it waits on disk
-// in the frame journal, so the budget bounds memory, not the frames a
-// capture may queue.
+// 64 MiB (3 pictures of 3024 x 4032, 5 of 2016 x 3840), or a quarter of the
+// machine's memory when that is less. A backlog beyond it waits on disk in
+// the frame journal and is read back for the encoder (a few tens of
+// milliseconds a frame beside the encoder's second), so the budget bounds
+// memory, not the frames a capture may queue.
 inline std::size_t defaultQueueBudget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGE_SIZE);
   const std::size_t quarter = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize / 4 : 0;
-  const std::size_t budget = std::size_t{160} << 20;
+  const std::size_t budget = std::size_t{64} << 20;
   return quarter > 0 ? std::min(quarter, budget) : budget;
 }
 

@@ -139,7 +139,7 @@ TEST_F(FrameJournalTest, ReleasedFramesAreSteppedOverWithoutTheirPictures) {
   EXPECT_TRUE(FrameJournalReader(journal_, -1).frames().empty());
   struct stat status {};
   ASSERT_EQ(::stat(journal_.c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, recordAt(kFrames));  // the file keeps its size
+  EXPECT_GT(status.st_size, recordAt(kFrames - 1) + kBlock);  // the file keeps its size
 }
 
 TEST_F(FrameJournalTest, IsCreatedOnlyUnderAFreeNameAndDeletedByRemove) {
@@ -176,7 +176,9 @@ TEST_F(FrameJournalTest, LoadsBackAFrameItHoldsWhileItRuns) {
   journal.finish();
   EXPECT_EQ(journal.durableCount(), 3);
   EXPECT_TRUE(journal.failure().empty());
-  EXPECT_EQ(journal.bytesWritten(), recordAt(3));
+  // The header, then per frame its header block and its few compressed bytes.
+  EXPECT_GT(journal.bytesWritten(), kBlock + 3 * kBlock);
+  EXPECT_LT(journal.bytesWritten(), kBlock + 3 * (kBlock + 1000));
 }
 
 // A frame the movie holds before the journal's thread reaches it is not
@@ -191,7 +193,7 @@ TEST_F(FrameJournalTest, SkipsFramesTheMovieHoldsAlready) {
     journal.add(*picture, 1);
     journal.finish();
     EXPECT_EQ(journal.durableCount(), 2);
-    EXPECT_EQ(journal.bytesWritten(), recordAt(1));
+    EXPECT_LT(journal.bytesWritten(), kBlock + 2 * kBlock);  // one record
   }
   EXPECT_EQ(indicesOf(FrameJournalReader(journal_, -1)), (std::vector<std::int64_t>{1}));
 }
@@ -202,7 +204,7 @@ TEST_F(FrameJournalTest, AFullDiskStopsItAndKeepsWhatItWrote) {
   files::SystemCalls calls = files::SystemCalls::native();
   int writes = 0;
   calls.pwrite = [&writes, pwrite = calls.pwrite](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
-    if (++writes > 3) {  // the header, then two frames
+    if (++writes > 5) {  // the header, then two frames of two writes each
       errno = ENOSPC;
       return -1;
     }
