@@ -442,6 +442,8 @@ Outcome<std::vector<IndexedAsset>> AssetIndex::remove(const std::vector<QString>
   return noted(std::move(removed));
 }
 
+Outcome<IndexLock> AssetIndex::holdOpeningsOff() { return IndexLock::take(lockFileOf(file_), lockWaitLimit_); }
+
 void AssetIndex::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/Database.h"
+#include "platform/photos/IndexLock.h"
 #include "platform/photos/Outcome.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -70,6 +71,10 @@ class AssetIndex {
   // Whether another connection (another library object or process) committed a
   // change since the last call.
   bool changedElsewhere();
+  // Keeps other openings (and their reconciliation) out while it lives, for a
+  // change of rows and files together. Call it with the index open (ready()):
+  // opening takes the same lock.
+  Outcome<IndexLock> holdOpeningsOff();
   // Closes the index for good (the program ends).
   void close();
 

@@ -236,6 +236,11 @@ Outcome<std::size_t> LocalPhotoLibrary::remove(const std::vector<Asset>& assets)
   if (!storage_->authorization.allowsChanges()) return notAuthorized();
   std::vector<QString> identifiers;
   for (const Asset& asset : assets) identifiers.push_back(asset.localIdentifier);
+  // An opening elsewhere between the rows going and their files going would
+  // index the files again.
+  if (auto ready = storage_->index.ready(); !ready.ok()) return ready.failure();
+  auto openingsOff = storage_->index.holdOpeningsOff();
+  if (!openingsOff.ok()) return openingsOff.failure();
   auto removed = storage_->index.remove(identifiers);
   if (!removed.ok()) return Failure{removed.error()};
   for (const IndexedAsset& item : removed.value()) {
