@@ -80,13 +80,16 @@ LibraryVideos loadVideos(photos::PhotoLibrary& library) {
   std::vector<QString> identifiers;
   for (const photos::Asset& asset : fetched.objects()) identifiers.push_back(asset.localIdentifier);
   const std::vector<std::string> ids = shortIds(identifiers);
+  // Every request is made before any answer is awaited: waiting for each in
+  // turn costs two thread switches a video.
+  std::vector<std::promise<std::optional<std::filesystem::path>>> files(fetched.objects().size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    library.requestPlayableFile(fetched.objects()[i], [&file = files[i]](std::optional<std::filesystem::path> path) {
+      file.set_value(std::move(path));
+    });
   LibraryVideos result;
-  for (int i = 0; i < fetched.count(); ++i) {
-    std::promise<std::optional<std::filesystem::path>> file;
-    library.requestPlayableFile(fetched.objectAtIndex(i),
-                                [&file](std::optional<std::filesystem::path> path) { file.set_value(path); });
-    result.videos.push_back({fetched.objectAtIndex(i), file.get_future().get(), ids[static_cast<std::size_t>(i)]});
-  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    result.videos.push_back({fetched.objects()[i], files[i].get_future().get(), ids[i]});
   return result;
 }
 
