@@ -136,8 +136,11 @@ class PhotoLibrary {
   // Stores a finished movie as a new video. Its creation date is the one the
   // movie tells (media::recordedDateOf: its creation_time, else a recorder's
   // file name), else the time of storing (`now` of open()). moveFile false
-  // copies it and leaves the original where it is; a symbolic link is refused. Changes (store, favourite, delete)
-  // need the status authorised or limited, and run in the order they are asked.
+  // copies it and leaves the original where it is; a symbolic link is refused.
+  // A movie already in the library folder as another link of the same file (a
+  // store cut short after placing it) is indexed under that name, once.
+  // Changes (store, favourite, delete) need the status authorised or limited,
+  // and run in the order they are asked.
   virtual void storeVideo(const std::filesystem::path& file, bool moveFile, StoreCompletion completion) = 0;
 
   // Every video, newest first. A library that cannot be read gives a result
