@@ -5,8 +5,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
 
