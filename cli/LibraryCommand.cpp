@@ -22,14 +22,19 @@ const char* const kLibraryUsage =
     "       tempello library favourite ID|PATH [--off]\n"
     "       tempello library export ID|PATH... FOLDER\n"
     "\n"
-    "list       the stored videos, newest first: id, date, duration, favourite, file.\n"
-    "           --favourites lists only the favourites; --json prints one JSON array of\n"
-    "           {id, created (UTC), duration (s), favourite, file (null when gone)}.\n"
+    "list       the stored videos, newest first: id, date (local time), duration,\n"
+    "           favourite, file. --favourites lists only the favourites; --json prints\n"
+    "           one JSON array of {id, created (ISO 8601 local time with its offset from\n"
+    "           UTC), duration (s), favourite, file (null when gone)}. Interrupted\n"
+    "           captures still waiting to be stored are said on standard error.\n"
     "delete     deletes the videos; asks on the terminal first, unless --yes (needed\n"
     "           when standard input is not a terminal).\n"
     "favourite  makes the video a favourite, or not with --off; prints its new state.\n"
     "export     copies the videos' files into FOLDER under their own names, never\n"
     "           replacing a file there (\"name (2).MOV\"); prints each path written.\n"
+    "\n"
+    "Opening the library waits up to 30 s (or TEMPELLO_LIBRARY_WAIT seconds) for another\n"
+    "Tempello process using it, saying so after a second, then exits with status 1.\n"
     "\n"
     "A video is named by the id list prints (or its full identifier) or by the path of\n"
     "its file. Control characters and bytes that are not UTF-8 in file names are printed\n"
@@ -45,11 +50,13 @@ int usageError(const std::string& message) {
 }
 
 // The library of this user, with the movies of interrupted captures stored
-// first; listing or changing it is the user's consent to store them.
-photos::PhotoLibrary& openLibrary() {
+// first; listing or changing it is the user's consent to store them. What
+// still waits to be stored goes into `waiting`, when asked.
+photos::PhotoLibrary& openLibrary(std::vector<std::string>* waiting = nullptr) {
   photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
   library.setAuthorizationPrompt([] { return true; });
-  storeInterruptedCaptures(library);
+  std::vector<std::string> notStored = storeInterruptedCaptures(library);
+  if (waiting) *waiting = std::move(notStored);
   return library;
 }
 
@@ -74,14 +81,18 @@ std::optional<std::vector<const LibraryVideo*>> namedVideos(const std::vector<st
 
 int list(const CommandWords& words) {
   if (!words.operands.empty()) return usageError("list takes no operands");
-  const auto videos = readVideos(openLibrary());
+  std::vector<std::string> waiting;
+  photos::PhotoLibrary& library = openLibrary(&waiting);
+  for (const std::string& sentence : waiting) std::cerr << sentence << "\n";
+  const auto videos = readVideos(library);
   if (!videos) return 1;
   std::vector<const LibraryVideo*> shown;
   for (const LibraryVideo& video : *videos)
     if (!words.flags.contains("--favourites") || video.asset.isFavorite) shown.push_back(&video);
   if (words.flags.contains("--json")) {
     printListingJson(shown);
-  } else if (shown.empty()) {
+  } else if (shown.empty() && !(videos->empty() && !waiting.empty())) {
+    // With captures waiting to be stored the library is not what the user would call empty.
     std::cerr << (videos->empty() ? "The video library is empty." : "No video is a favourite.") << std::endl;
   } else {
     printListing(shown);

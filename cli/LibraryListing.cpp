@@ -2,6 +2,7 @@
 
 #include "platform/base/PrintableText.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,12 @@ std::string durationText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
   return text;
+}
+
+// The local time, as the movies' file names are, with its offset from UTC.
+QDateTime localTime(const QDateTime& moment) {
+  const QDateTime local = moment.toLocalTime();
+  return local.toOffsetFromUtc(local.offsetFromUtc());
 }
 
 // A file name in JSON: exact when it is UTF-8, else with the listing's escapes.
@@ -39,7 +46,7 @@ void printListing(const std::vector<const LibraryVideo*>& videos) {
   for (const LibraryVideo* video : videos) idWidth = std::max(idWidth, video->id.size());
   for (const LibraryVideo* video : videos) {
     std::cout << video->id << std::string(idWidth - video->id.size(), ' ') << "  "
-              << video->asset.creationDate.toString("yyyy-MM-dd HH:mm:ss").toStdString() << "  "
+              << localTime(video->asset.creationDate).toString("yyyy-MM-dd HH:mm:ss").toStdString() << "  "
               << durationText(video->asset.duration) << "  " << (video->asset.isFavorite ? "favourite" : "-        ")
               << "  " << fileText(*video) << "\n";
   }
@@ -50,7 +57,7 @@ void printListingJson(const std::vector<const LibraryVideo*>& videos) {
   QJsonArray rows;
   for (const LibraryVideo* video : videos) {
     rows.append(QJsonObject{{"id", QString::fromStdString(video->id)},
-                            {"created", video->asset.creationDate.toUTC().toString(Qt::ISODate)},
+                            {"created", localTime(video->asset.creationDate).toString(Qt::ISODate)},
                             {"duration", video->asset.duration},
                             {"favourite", video->asset.isFavorite},
                             {"file", jsonFile(*video)}});

@@ -1,6 +1,7 @@
 #include "cli/LibraryVideos.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <future>
 
 namespace tempello::cli {
@@ -40,18 +41,27 @@ const char* const kNoAccess = "Tempello has no access to the video library";
 
 }  // namespace
 
+// The identifiers' keys sorted: the key sharing the longest start with a key
+// is one of its neighbours among the distinct keys.
 std::vector<std::string> shortIds(const std::vector<QString>& identifiers) {
   std::vector<QString> keys;
   for (const QString& identifier : identifiers) keys.push_back(keyOf(identifier));
+  std::vector<QString> distinct = keys;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  auto sharedStart = [](const QString& a, const QString& b) {
+    qsizetype length = 0;
+    while (length < a.size() && length < b.size() && a[length] == b[length]) ++length;
+    return length;
+  };
   std::vector<std::string> ids;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const QString& key = keys[i];
+  for (const QString& key : keys) {
     qsizetype length = key.size() <= kLongestOwnId ? key.size() : kShortestId;
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-      if (j == i || keys[j] == key) continue;
-      while (length < key.size() && keys[j].startsWith(key.left(length))) ++length;
-    }
-    ids.push_back(key.left(length).toStdString());
+    const auto at = std::lower_bound(distinct.begin(), distinct.end(), key);
+    // One more character than the start shared with the nearest look-alike, if the key has it.
+    if (at != distinct.begin()) length = std::max(length, sharedStart(key, *(at - 1)) + 1);
+    if (at + 1 != distinct.end()) length = std::max(length, sharedStart(key, *(at + 1)) + 1);
+    ids.push_back(key.left(std::min(length, key.size())).toStdString());
   }
   return ids;
 }
@@ -70,13 +80,16 @@ LibraryVideos loadVideos(photos::PhotoLibrary& library) {
   std::vector<QString> identifiers;
   for (const photos::Asset& asset : fetched.objects()) identifiers.push_back(asset.localIdentifier);
   const std::vector<std::string> ids = shortIds(identifiers);
+  // Every request is made before any answer is awaited: waiting for each in
+  // turn costs two thread switches a video.
+  std::vector<std::promise<std::optional<std::filesystem::path>>> files(fetched.objects().size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    library.requestPlayableFile(fetched.objects()[i], [&file = files[i]](std::optional<std::filesystem::path> path) {
+      file.set_value(std::move(path));
+    });
   LibraryVideos result;
-  for (int i = 0; i < fetched.count(); ++i) {
-    std::promise<std::optional<std::filesystem::path>> file;
-    library.requestPlayableFile(fetched.objectAtIndex(i),
-                                [&file](std::optional<std::filesystem::path> path) { file.set_value(path); });
-    result.videos.push_back({fetched.objectAtIndex(i), file.get_future().get(), ids[static_cast<std::size_t>(i)]});
-  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    result.videos.push_back({fetched.objects()[i], files[i].get_future().get(), ids[i]});
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/recording/InterruptedCaptures.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PrintableText.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/permissions/Permissions.h"
 #include "platform/permissions/StatusWords.h"
@@ -10,9 +11,20 @@
 
 namespace tempello::cli {
 
-void storeInterruptedCaptures(photos::PhotoLibrary& library) {
+std::vector<std::string> storeInterruptedCaptures(photos::PhotoLibrary& library) {
   const bool moveFile = !UserDefaults::standard().boolForKey(UserDefaults::kBackupOn);
-  tempello::storeInterruptedCaptures(library, paths::documents(), moveFile);
+  std::vector<std::string> waiting;
+  for (const RecordingOutcome& outcome : tempello::storeInterruptedCaptures(library, paths::documents(), moveFile)) {
+    if (outcome.kind != RecordingOutcome::Kind::notStored) continue;
+    std::string reason = outcome.message;
+    while (reason.ends_with('.') || reason.ends_with(' ')) reason.pop_back();
+    waiting.push_back("1 interrupted capture of " + std::to_string(outcome.frames) + " frames waits to be stored: " +
+                      reason + ". It is stored at the next start.");
+  }
+  for (const std::filesystem::path& movie : capturesBeingWritten(paths::documents()))
+    waiting.push_back("1 capture is still being recorded into " + printableName(movie.native()) +
+                      "; it is stored when it ends.");
+  return waiting;
 }
 
 std::optional<std::string> whyCaptureHasNoAccess(permissions::Permissions& permissions) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tempello::photos {
 class PhotoLibrary;
@@ -13,8 +14,10 @@ class Permissions;
 namespace tempello::cli {
 
 // What every command does first: stores the movies of captures that were
-// interrupted last time, saying so on the console.
-void storeInterruptedCaptures(photos::PhotoLibrary& library);
+// interrupted last time, saying so on the console. Answers what still waits
+// to be stored, one sentence each: the interrupted captures the library did
+// not take, with the reason, and the captures another process is recording.
+std::vector<std::string> storeInterruptedCaptures(photos::PhotoLibrary& library);
 
 // Running a capture is the user's consent to the camera and to storing its
 // movie where nothing is decided yet; a denial stays a denial. Returns why the

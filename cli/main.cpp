@@ -9,6 +9,7 @@
 #include "cli/CaptureCommand.h"
 #include "cli/LibraryCommand.h"
 #include "cli/PermissionsCommand.h"
+#include "platform/photos/PhotoLibrary.h"
 
 #include <iostream>
 #include <string>
@@ -65,14 +66,17 @@ int run(int argc, char** argv) {
 }  // namespace
 
 // The commands report their failures as exit statuses; anything that still
-// escapes them ends the run with its message instead of an abort.
+// escapes them ends the run with its message instead of an abort. The video
+// library's threads are stopped before the program's static objects go.
 int main(int argc, char** argv) {
+  int status = 1;
   try {
-    return run(argc, argv);
+    status = run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "tempello: " << error.what() << std::endl;
   } catch (...) {
     std::cerr << "tempello: an unexpected failure ended the run" << std::endl;
   }
-  return 1;
+  tempello::photos::PhotoLibrary::shutDownShared();
+  return status;
 }

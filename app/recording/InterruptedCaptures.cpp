@@ -4,6 +4,7 @@
 #include "platform/base/Log.h"
 #include "platform/media/MovieRecovery.h"
 
+#include <algorithm>
 #include <future>
 
 namespace tempello {
@@ -28,6 +29,22 @@ std::vector<RecordingOutcome> storeInterruptedCaptures(photos::PhotoLibrary& lib
     outcomes.push_back(std::move(outcome));
   }
   return outcomes;
+}
+
+std::vector<std::filesystem::path> capturesBeingWritten(const std::filesystem::path& documents) {
+  std::vector<std::filesystem::path> movies;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(documents, error);
+       !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const auto movie = media::ProgressMarker::movieOf(entries->path());
+    if (!movie) continue;
+    // A marker nobody holds can be claimed for a moment (and is let go at once).
+    if (media::ProgressMarker::claimAbandoned(entries->path())) continue;
+    std::error_code gone;
+    if (std::filesystem::exists(entries->path(), gone)) movies.push_back(*movie);
+  }
+  std::sort(movies.begin(), movies.end());
+  return movies;
 }
 
 }  // namespace tempello

@@ -21,4 +21,9 @@ class PhotoLibrary;
 std::vector<RecordingOutcome> storeInterruptedCaptures(photos::PhotoLibrary& library,
                                                        const std::filesystem::path& documents, bool moveFile);
 
+// The movies in the documents folder that a live capture, of this process or
+// another, is still writing (their marker is held); it stores them itself when
+// it ends.
+std::vector<std::filesystem::path> capturesBeingWritten(const std::filesystem::path& documents);
+
 }  // namespace tempello

@@ -4,13 +4,16 @@
 #include "platform/base/Log.h"
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/photos/FolderReconcile.h"
+#include "platform/photos/IndexLock.h"
 
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <sys/file.h>
+#include <type_traits>
+#include <unordered_set>
 #include <sys/stat.h>
 
 namespace tempello::photos {
@@ -26,7 +29,9 @@ namespace fs = std::filesystem;
 // (user_version 0) kept them as UTF-8 text.
 constexpr int kLayout = 1;
 
-constexpr const char* kSchema = R"sql(
+// SQL texts are constant arrays, never objects with destructors: a worker may
+// still run a statement while the program ends.
+constexpr char kSchema[] = R"sql(
   CREATE TABLE assets (
     id INTEGER PRIMARY KEY,
     local_identifier TEXT NOT NULL UNIQUE,
@@ -40,12 +45,27 @@ constexpr const char* kSchema = R"sql(
   PRAGMA user_version = 1;
 )sql";
 
-constexpr const char* kFromLayout0 = R"sql(
+constexpr char kFromLayout0[] = R"sql(
   UPDATE assets SET file_name = CAST(file_name AS BLOB) WHERE typeof(file_name) = 'text';
   PRAGMA user_version = 1;
 )sql";
 
-constexpr const char* kAssetColumns = "local_identifier, media_type, creation_date, duration, is_favorite, file_name";
+constexpr char kFindByIdentifier[] =
+    "SELECT local_identifier, media_type, creation_date, duration, is_favorite, file_name FROM assets"
+    " WHERE local_identifier = ?1";
+constexpr char kFindByFileName[] =
+    "SELECT local_identifier, media_type, creation_date, duration, is_favorite, file_name FROM assets"
+    " WHERE file_name = ?1";
+constexpr char kVideosNewestFirst[] =
+    "SELECT local_identifier, media_type, creation_date, duration, is_favorite, file_name FROM assets"
+    " WHERE media_type = ?1 ORDER BY creation_date DESC, id DESC";
+constexpr char kInsert[] =
+    "INSERT INTO assets (local_identifier, media_type, creation_date, duration, is_favorite, file_name) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr char kFileNames[] = "SELECT file_name FROM assets";
+// Copies the committed rows into the index file and empties the log, so that
+// the file alone holds every row: a log deleted or spoilt later loses nothing.
+constexpr char kCheckpoint[] = "PRAGMA wal_checkpoint(TRUNCATE)";
 
 IndexedAsset readRow(const Statement& row) {
   IndexedAsset item;
@@ -58,19 +78,32 @@ IndexedAsset readRow(const Statement& row) {
   return item;
 }
 
-Outcome<std::optional<IndexedAsset>> findIn(Database& db, const QString& localIdentifier) {
-  static const std::string sql =
-      std::string("SELECT ") + kAssetColumns + " FROM assets WHERE local_identifier = ?1";
-  auto query = db.prepare(sql.c_str());
+// The row that `sql` (kFindByIdentifier or kFindByFileName) finds for `key`.
+template <typename Key>
+Outcome<std::optional<IndexedAsset>> findOne(Database& db, const char* sql, const Key& key) {
+  auto query = db.prepare(sql);
   if (!query.ok()) return query.failure();
-  query.value().bind(1, localIdentifier);
+  if constexpr (std::is_same_v<Key, QString>)
+    query.value().bind(1, key);
+  else
+    query.value().bindBytes(1, key);
   auto row = query.value().step();
   if (!row.ok()) return row.failure();
   if (!row.value()) return std::optional<IndexedAsset>();
   return std::optional(readRow(query.value()));
 }
 
-// Runs `work` between BEGIN IMMEDIATE and COMMIT; rolls back when it fails.
+Outcome<std::optional<IndexedAsset>> findIn(Database& db, const QString& localIdentifier) {
+  return findOne(db, kFindByIdentifier, localIdentifier);
+}
+
+void checkpoint(Database& db) {
+  // Busy readers leave part of the log for the next commit's checkpoint, or the close's.
+  if (auto done = db.execute(kCheckpoint); !done.ok())
+    logLine("photo library: cannot checkpoint the index: " + done.error().toStdString());
+}
+
+// Runs `work` between BEGIN IMMEDIATE and COMMIT, then checkpoints; rolls back when it fails.
 template <typename T, typename Work>
 Outcome<T> inTransaction(Database& db, Work work) {
   if (auto begun = db.execute("BEGIN IMMEDIATE"); !begun.ok()) return begun.failure();
@@ -83,6 +116,7 @@ Outcome<T> inTransaction(Database& db, Work work) {
     (void)db.execute("ROLLBACK");
     return committed.failure();
   }
+  checkpoint(db);
   return result;
 }
 
@@ -96,9 +130,7 @@ Outcome<std::int64_t> singleInteger(Database& db, const char* sql) {
 }
 
 Outcome<> insertRow(Database& db, const IndexedAsset& item) {
-  auto statement = db.prepare(
-      "INSERT INTO assets (local_identifier, media_type, creation_date, duration, is_favorite, file_name) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  auto statement = db.prepare(kInsert);
   if (!statement.ok()) return statement.failure();
   statement.value()
       .bind(1, item.asset.localIdentifier)
@@ -110,28 +142,12 @@ Outcome<> insertRow(Database& db, const IndexedAsset& item) {
   return statement.value().run();
 }
 
-// The files in the library folder that may be movies: plain files, not hidden
-// (a copy on its way in is), not links.
-Outcome<std::vector<fs::path>> filesIn(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const fs::path& file = entries->path();
-    std::error_code ignored;
-    if (entries->symlink_status(ignored).type() == fs::file_type::regular && !file.filename().string().starts_with("."))
-      found.push_back(file);
-  }
-  if (error)
-    return Failure{QStringLiteral("cannot read the library folder %1: %2")
-                       .arg(QString::fromStdString(folder.string()), QString::fromStdString(error.message()))};
-  return found;
-}
-
-// The items the movies in the folder make, oldest first.
-std::vector<IndexedAsset> itemsOf(const std::vector<fs::path>& files) {
+// The items the movies among these files make, oldest first; files that are
+// not movies are left out.
+std::vector<IndexedAsset> itemsOf(const fs::path& folder, const std::vector<std::string>& names) {
   std::vector<IndexedAsset> items;
-  for (const fs::path& file : files) {
+  for (const std::string& name : names) {
+    const fs::path file = folder / name;
     const auto info = media::probeMovie(file);
     if (!info) continue;  // not a movie
     IndexedAsset item;
@@ -139,7 +155,7 @@ std::vector<IndexedAsset> itemsOf(const std::vector<fs::path>& files) {
     item.asset.mediaType = MediaType::video;
     item.asset.creationDate = QDateTime::fromMSecsSinceEpoch(media::captureDateOf(file).toMSecsSinceEpoch(), Qt::UTC);
     item.asset.duration = info->durationSeconds;
-    item.fileName = file.filename().native();
+    item.fileName = name;
     items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(),
@@ -147,19 +163,21 @@ std::vector<IndexedAsset> itemsOf(const std::vector<fs::path>& files) {
   return items;
 }
 
-// Opens the index and brings its layout up to date; when it is new and
-// `rebuildFrom` lists movies, indexes them. Answers how many were indexed.
-Outcome<std::unique_ptr<Database>> openPrepared(const fs::path& file, const std::vector<fs::path>* rebuildFrom,
-                                                std::size_t* rebuilt) {
+// Opens the index and brings its layout up to date. `createdTable` tells
+// whether the table of items had to be made, as in a new index.
+Outcome<std::unique_ptr<Database>> openPrepared(const fs::path& file, bool* createdTable) {
+  *createdTable = false;
   auto opened = Database::open(file, kBusyTimeout);
   if (!opened.ok()) return opened.failure();
   Database& db = *opened.value();
-  auto check = db.prepare("PRAGMA quick_check(1)");
-  if (!check.ok()) return check.failure();
-  auto verdict = check.value().step();
-  if (!verdict.ok()) return verdict.failure();
-  if (verdict.value() && check.value().text(0) != QLatin1String("ok"))
-    return Failure{QStringLiteral("damaged: ") + check.value().text(0), true};
+  {  // finished before the transaction: a statement still open keeps the checkpoint out
+    auto check = db.prepare("PRAGMA quick_check(1)");
+    if (!check.ok()) return check.failure();
+    auto verdict = check.value().step();
+    if (!verdict.ok()) return verdict.failure();
+    if (verdict.value() && check.value().text(0) != QLatin1String("ok"))
+      return Failure{QStringLiteral("damaged: ") + check.value().text(0), true};
+  }
   auto prepared = inTransaction<std::monostate>(db, [&]() -> Outcome<> {
     auto tables = singleInteger(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'assets'");
     if (!tables.ok()) return tables.failure();
@@ -168,16 +186,56 @@ Outcome<std::unique_ptr<Database>> openPrepared(const fs::path& file, const std:
       if (!layout.ok()) return layout.failure();
       return layout.value() < kLayout ? db.execute(kFromLayout0) : success();
     }
-    if (auto created = db.execute(kSchema); !created.ok()) return created;
-    if (!rebuildFrom) return success();
-    for (const IndexedAsset& item : itemsOf(*rebuildFrom)) {
-      if (auto inserted = insertRow(db, item); !inserted.ok()) return inserted;
-      ++*rebuilt;
-    }
-    return success();
+    *createdTable = true;
+    return db.execute(kSchema);
   });
   if (!prepared.ok()) return prepared.failure();
   return std::move(opened.value());
+}
+
+Outcome<std::unordered_set<std::string>> fileNamesIn(Database& db) {
+  auto query = db.prepare(kFileNames);
+  if (!query.ok()) return query.failure();
+  std::unordered_set<std::string> names;
+  for (;;) {
+    auto row = query.value().step();
+    if (!row.ok()) return row.failure();
+    if (!row.value()) return names;
+    names.insert(query.value().bytes(0));
+  }
+}
+
+struct Reconciled {
+  std::size_t added = 0;
+  std::size_t linksRemoved = 0;
+};
+
+// Indexes the movies in the folder that no row names, dated by their capture,
+// and removes further links to a movie that is indexed.
+Outcome<Reconciled> reconcile(Database& db, const fs::path& folder, const std::vector<FolderFile>& files) {
+  auto names = fileNamesIn(db);
+  if (!names.ok()) return names.failure();
+  const ReconcilePlan plan = planReconcile(files, names.value());
+  Reconciled done;
+  const std::vector<IndexedAsset> items = itemsOf(folder, plan.toIndex);
+  if (!items.empty()) {
+    auto added = inTransaction<std::monostate>(db, [&]() -> Outcome<> {
+      for (const IndexedAsset& item : items)
+        if (auto inserted = insertRow(db, item); !inserted.ok()) return inserted;
+      return success();
+    });
+    if (!added.ok()) return added.failure();
+    done.added = items.size();
+  }
+  for (const std::string& name : plan.extraLinks) {
+    try {
+      files::removeName(folder / name);
+      ++done.linksRemoved;
+    } catch (const files::FileError& error) {
+      logLine(std::string("photo library: cannot remove a second link to a stored movie: ") + error.what());
+    }
+  }
+  return done;
 }
 
 // Moves a damaged or lost index out of the way with its write-ahead log (which
@@ -194,8 +252,8 @@ fs::path setAside(const fs::path& file) {
 
 }  // namespace
 
-AssetIndex::AssetIndex(fs::path file, fs::path libraryFolder)
-    : file_(std::move(file)), folder_(std::move(libraryFolder)) {}
+AssetIndex::AssetIndex(fs::path file, fs::path libraryFolder, std::chrono::milliseconds lockWaitLimit)
+    : file_(std::move(file)), folder_(std::move(libraryFolder)), lockWaitLimit_(lockWaitLimit) {}
 
 fs::path AssetIndex::signalFileOf(const fs::path& indexFile) { return indexFile.string() + "-changed"; }
 
@@ -218,6 +276,7 @@ Outcome<T> AssetIndex::noted(Outcome<T> outcome) {
 }
 
 Outcome<Database*> AssetIndex::connection() {
+  if (closed_) return Failure{QStringLiteral("the video library is closed")};
   if (database_) return database_.get();
   auto opened = openRepairing();
   if (!opened.ok())
@@ -229,38 +288,49 @@ Outcome<Database*> AssetIndex::connection() {
 }
 
 Outcome<std::unique_ptr<Database>> AssetIndex::openRepairing() {
-  auto movies = filesIn(folder_);
-  if (!movies.ok()) return movies.failure();
-  files::UniqueFd lock;
-  try {
-    lock = files::openOrCreate(lockFileOf(file_));
-  } catch (const files::FileError& error) {
-    return Failure{QString::fromStdString(error.what())};
-  }
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return Failure{QStringLiteral("cannot lock the index: ") + QString::fromUtf8(std::strerror(errno))};
-  }
+  auto lock = IndexLock::take(lockFileOf(file_), lockWaitLimit_);
+  if (!lock.ok()) return lock.failure();
+  // Listed under the lock, so that what an earlier opener did is seen.
+  auto listed = listFolder(folder_);
+  if (!listed.ok()) return listed.failure();
+  const std::vector<FolderFile>& movies = listed.value();
   std::string why;  // why the index is made again
   std::optional<fs::path> aside;
   try {
     struct stat status {};
     const bool missing = ::lstat(file_.c_str(), &status) != 0 && errno == ENOENT;
-    if (!movies.value().empty() && missing) why = "was missing";
-    if (!movies.value().empty() && !missing && S_ISREG(status.st_mode) && status.st_size == 0) {
+    const bool heldRows = !missing && S_ISREG(status.st_mode) && status.st_size > 0;
+    if (!movies.empty() && missing) why = "was missing";
+    if (!movies.empty() && !missing && S_ISREG(status.st_mode) && status.st_size == 0) {
       why = "was empty";
       aside = setAside(file_);
     }
-    std::size_t rebuilt = 0;
-    auto opened = openPrepared(file_, why.empty() ? nullptr : &movies.value(), &rebuilt);
+    bool createdTable = false;
+    auto opened = openPrepared(file_, &createdTable);
+    if (opened.ok() && createdTable && heldRows && !movies.empty()) {
+      // Its rows were only in a write-ahead log that is gone or spoilt.
+      opened.value().reset();
+      opened = Failure{QStringLiteral("its table of videos is gone with its write-ahead log"), true};
+    }
     if (!opened.ok() && opened.failure().indexDamaged) {
       why = "was damaged (" + opened.error().toStdString() + ")";
       aside = setAside(file_);
-      opened = openPrepared(file_, &movies.value(), &rebuilt);
+      opened = openPrepared(file_, &createdTable);
     }
-    if (opened.ok() && !why.empty())
+    if (!opened.ok()) return opened;
+    auto reconciled = reconcile(*opened.value(), folder_, movies);
+    if (!reconciled.ok()) return reconciled.failure();
+    const Reconciled& done = reconciled.value();
+    if (!why.empty())
       logLine("photo library: the index " + file_.string() + " " + why +
               (aside ? "; set aside as " + aside->string() : std::string()) + "; made again from the " +
-              std::to_string(rebuilt) + " movie(s) in " + folder_.string());
+              std::to_string(done.added) + " movie(s) in " + folder_.string());
+    else if (done.added > 0)
+      logLine("photo library: indexed " + std::to_string(done.added) + " movie(s) in " + folder_.string() +
+              " that the index did not list");
+    if (done.linksRemoved > 0)
+      logLine("photo library: removed " + std::to_string(done.linksRemoved) + " second link(s) to stored movies from " +
+              folder_.string());
     return opened;
   } catch (const files::FileError& error) {
     return Failure{QString::fromStdString(error.what())};
@@ -306,9 +376,7 @@ Outcome<std::vector<Asset>> AssetIndex::videosNewestFirst() {
 }
 
 Outcome<std::vector<Asset>> AssetIndex::readVideos(Database& db) {
-  static const std::string sql = std::string("SELECT ") + kAssetColumns +
-                                 " FROM assets WHERE media_type = ?1 ORDER BY creation_date DESC, id DESC";
-  auto query = db.prepare(sql.c_str());
+  auto query = db.prepare(kVideosNewestFirst);
   if (!query.ok()) return query.failure();
   query.value().bind(1, static_cast<std::int64_t>(MediaType::video));
   std::vector<Asset> videos;
@@ -325,6 +393,13 @@ Outcome<std::optional<IndexedAsset>> AssetIndex::find(const QString& localIdenti
   auto db = connection();
   if (!db.ok()) return db.failure();
   return noted(findIn(*db.value(), localIdentifier));
+}
+
+Outcome<std::optional<IndexedAsset>> AssetIndex::findByFileName(const std::string& fileName) {
+  std::lock_guard lock(mutex_);
+  auto db = connection();
+  if (!db.ok()) return db.failure();
+  return noted(findOne(*db.value(), kFindByFileName, fileName));
 }
 
 Outcome<std::optional<Asset>> AssetIndex::toggleFavorite(const QString& localIdentifier) {
@@ -367,8 +442,17 @@ Outcome<std::vector<IndexedAsset>> AssetIndex::remove(const std::vector<QString>
   return noted(std::move(removed));
 }
 
+Outcome<IndexLock> AssetIndex::holdOpeningsOff() { return IndexLock::take(lockFileOf(file_), lockWaitLimit_); }
+
+void AssetIndex::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  database_.reset();  // the last connection to close checkpoints the log and removes it
+}
+
 bool AssetIndex::changedElsewhere() {
   std::lock_guard lock(mutex_);
+  if (closed_) return false;
   if (!database_) return connection().ok();  // first contact: whatever is there is news
   auto version = dataVersion();
   if (!version.ok() || version.value() == seenDataVersion_) return false;

@@ -5,6 +5,7 @@
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/photos/ChangeDiff.h"
+#include "platform/photos/FolderReconcile.h"
 #include "platform/photos/LibraryFiles.h"
 
 #include <QUuid>
@@ -68,24 +69,38 @@ QImage makeThumbnail(LibraryStorage& storage, const QString& localIdentifier, QS
 
 }  // namespace
 
-LibraryStorage::LibraryStorage(LibraryLocations locations)
+LibraryStorage::LibraryStorage(LibraryLocations locations, std::chrono::milliseconds waitLimit)
     : where(std::move(locations)),
-      index(where.index, where.folder),
+      index(where.index, where.folder, waitLimit),
       thumbnails(where.thumbnails),
       authorization(where.authorization) {}
 
-LocalPhotoLibrary::LocalPhotoLibrary(LibraryLocations where, std::function<QDateTime()> now)
+LocalPhotoLibrary::LocalPhotoLibrary(LibraryLocations where, std::function<QDateTime()> now,
+                                     std::chrono::milliseconds waitLimit)
     : now_(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); }) {
+  notices_.emplace("photos.notices", QoS::utility);
   for (const fs::path& folder : {where.folder, where.index.parent_path(), where.thumbnails,
                                  where.authorization.parent_path()})
     createFolder(folder);
-  storage_ = std::make_shared<LibraryStorage>(std::move(where));
+  storage_ = std::make_shared<LibraryStorage>(std::move(where), waitLimit);
   watcher_ = std::make_unique<FileWatcher>(AssetIndex::signalFileOf(storage_->where.index), [this] {
     if (storage_->index.changedElsewhere()) postChangeNotice();
   });
 }
 
 LocalPhotoLibrary::~LocalPhotoLibrary() = default;
+
+void LocalPhotoLibrary::shutDown() {
+  std::call_once(shutDownOnce_, [this] {
+    watcher_.reset();
+    changes_.drain();
+    {
+      std::lock_guard lock(noticesMutex_);
+      notices_.reset();  // delivers what is queued, then joins the thread
+    }
+    storage_->index.close();
+  });
+}
 
 AuthorizationStatus LocalPhotoLibrary::authorizationStatus() const { return storage_->authorization.status(); }
 
@@ -121,20 +136,39 @@ Outcome<Asset> LocalPhotoLibrary::store(const fs::path& file, bool moveFile) {
   if (!info) return Failure{QStringLiteral("not a movie Tempello can read: %1").arg(describe(file))};
 
   // The index is opened before the movie is placed, so that the new file is not
-  // mistaken for one an index that needs making again should list.
+  // mistaken for one the opening's reconciliation should list.
   if (auto ready = storage_->index.ready(); !ready.ok()) return ready.failure();
-  auto placed = PlacedFile::place(file, storage_->where.folder, moveFile);
-  if (!placed.ok()) return Failure{placed.error()};
   Asset asset;
   asset.localIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
   asset.mediaType = MediaType::video;
   const QDateTime created = media::recordedDateOf(file).value_or(now_());
   asset.creationDate = QDateTime::fromMSecsSinceEpoch(created.toMSecsSinceEpoch(), Qt::UTC);
   asset.duration = info->durationSeconds;
+  if (const auto linked = linkInFolder(storage_->where.folder, file))
+    return storeLinked(*linked, std::move(asset), file, moveFile);
+  auto placed = PlacedFile::place(file, storage_->where.folder, moveFile);
+  if (!placed.ok()) return Failure{placed.error()};
   // Without its row the placed file is taken out again when `placed` goes.
   if (auto indexed = storage_->index.insert({asset, placed.value().fileName()}); !indexed.ok())
     return Failure{QStringLiteral("cannot index the movie: %1").arg(indexed.error())};
   placed.value().commit();
+  return asset;
+}
+
+Outcome<Asset> LocalPhotoLibrary::storeLinked(const std::string& linked, Asset asset, const fs::path& file,
+                                              bool moveFile) {
+  auto listed = storage_->index.findByFileName(linked);
+  if (!listed.ok()) return Failure{QStringLiteral("cannot index the movie: %1").arg(listed.error())};
+  if (listed.value()) {
+    asset = listed.value()->asset;
+  } else if (auto indexed = storage_->index.insert({asset, linked}); !indexed.ok()) {
+    return Failure{QStringLiteral("cannot index the movie: %1").arg(indexed.error())};
+  }
+  if (moveFile) {
+    std::error_code error;
+    fs::remove(file, error);
+    if (error) logLine("photo library: stored, but cannot remove " + file.string() + ": " + error.message());
+  }
   return asset;
 }
 
@@ -202,6 +236,11 @@ Outcome<std::size_t> LocalPhotoLibrary::remove(const std::vector<Asset>& assets)
   if (!storage_->authorization.allowsChanges()) return notAuthorized();
   std::vector<QString> identifiers;
   for (const Asset& asset : assets) identifiers.push_back(asset.localIdentifier);
+  // An opening elsewhere between the rows going and their files going would
+  // index the files again.
+  if (auto ready = storage_->index.ready(); !ready.ok()) return ready.failure();
+  auto openingsOff = storage_->index.holdOpeningsOff();
+  if (!openingsOff.ok()) return openingsOff.failure();
   auto removed = storage_->index.remove(identifiers);
   if (!removed.ok()) return Failure{removed.error()};
   for (const IndexedAsset& item : removed.value()) {
@@ -219,7 +258,8 @@ Outcome<std::size_t> LocalPhotoLibrary::remove(const std::vector<Asset>& assets)
 }
 
 void LocalPhotoLibrary::postChangeNotice() {
-  notices_.async([this] { deliverChangeNotice(); });
+  std::lock_guard lock(noticesMutex_);
+  if (notices_) notices_->async([this] { deliverChangeNotice(); });
 }
 
 void LocalPhotoLibrary::deliverChangeNotice() {

@@ -8,8 +8,10 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/Thumbnails.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tempello::photos {
@@ -17,7 +19,7 @@ namespace tempello::photos {
 // What requests running on global worker threads share with the library, so
 // that they may outlive it.
 struct LibraryStorage {
-  explicit LibraryStorage(LibraryLocations locations);
+  LibraryStorage(LibraryLocations locations, std::chrono::milliseconds waitLimit);
 
   LibraryLocations where;
   AssetIndex index;
@@ -35,8 +37,13 @@ struct LibraryStorage {
 // SQLite whether another connection committed.
 class LocalPhotoLibrary final : public PhotoLibrary {
  public:
-  LocalPhotoLibrary(LibraryLocations where, std::function<QDateTime()> now);
+  LocalPhotoLibrary(LibraryLocations where, std::function<QDateTime()> now, std::chrono::milliseconds waitLimit);
   ~LocalPhotoLibrary() override;
+
+  // Stops the work before the program ends (PhotoLibrary::shutDownShared()):
+  // the file watcher first, then the queued changes run, then the notices,
+  // then the index closes. Later changes and reads fail. Once is enough.
+  void shutDown();
 
   AuthorizationStatus authorizationStatus() const override;
   void requestAuthorization(std::function<void(AuthorizationStatus)> handler) override;
@@ -57,6 +64,9 @@ class LocalPhotoLibrary final : public PhotoLibrary {
 
  private:
   Outcome<Asset> store(const std::filesystem::path& file, bool moveFile);
+  // Indexes the movie that a store cut short left in the folder as `linked`
+  // (unless the index lists it already), and lets a moved source go.
+  Outcome<Asset> storeLinked(const std::string& linked, Asset asset, const std::filesystem::path& file, bool moveFile);
   Outcome<> flipFavorite(const QString& localIdentifier);
   // Answers how many of them were in the index.
   Outcome<std::size_t> remove(const std::vector<Asset>& assets);
@@ -69,9 +79,11 @@ class LocalPhotoLibrary final : public PhotoLibrary {
   std::vector<ChangeObserver*> observers_;
   // Declared in the order they must stop in reverse: the watcher first, then the
   // changes (which post notices), then the notices.
-  dispatch::DispatchQueue notices_{"photos.notices", dispatch::QoS::utility};
+  std::mutex noticesMutex_;
+  std::optional<dispatch::DispatchQueue> notices_;  // none once shut down
   dispatch::DispatchQueue changes_{"photos.changes", dispatch::QoS::userInitiated};
   std::unique_ptr<FileWatcher> watcher_;
+  std::once_flag shutDownOnce_;
 };
 
 }  // namespace tempello::photos

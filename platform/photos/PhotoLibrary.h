@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -107,11 +108,22 @@ class PhotoLibrary {
  public:
   virtual ~PhotoLibrary() = default;
 
-  // The library of this user, at the standard locations.
+  // How long opening the library waits for another process that has it open
+  // (a wait is said on the console after a second); then it fails.
+  static constexpr std::chrono::milliseconds kDefaultWaitLimit{30'000};
+
+  // The library of this user, at the standard locations. It waits
+  // kDefaultWaitLimit, or the whole seconds that TEMPELLO_LIBRARY_WAIT says.
   static PhotoLibrary& shared();
+  // Ends the shared library's work before the program ends, if it was made:
+  // waits for its queued changes and notices, stops its threads, closes its
+  // index. The object stays (late callers may hold it): afterwards its reads
+  // fail and its changes are refused. The program's main calls it last.
+  static void shutDownShared();
   // A library object over the given locations. `now` gives the creation date of
   // stored videos that tell none themselves (the system clock when empty).
-  static std::unique_ptr<PhotoLibrary> open(LibraryLocations where, std::function<QDateTime()> now = {});
+  static std::unique_ptr<PhotoLibrary> open(LibraryLocations where, std::function<QDateTime()> now = {},
+                                            std::chrono::milliseconds waitLimit = kDefaultWaitLimit);
 
   virtual AuthorizationStatus authorizationStatus() const = 0;
   // When the status is not yet determined the prompt decides it (and the answer
@@ -124,8 +136,11 @@ class PhotoLibrary {
   // Stores a finished movie as a new video. Its creation date is the one the
   // movie tells (media::recordedDateOf: its creation_time, else a recorder's
   // file name), else the time of storing (`now` of open()). moveFile false
-  // copies it and leaves the original where it is; a symbolic link is refused. Changes (store, favourite, delete)
-  // need the status authorised or limited, and run in the order they are asked.
+  // copies it and leaves the original where it is; a symbolic link is refused.
+  // A movie already in the library folder as another link of the same file (a
+  // store cut short after placing it) is indexed under that name, once.
+  // Changes (store, favourite, delete) need the status authorised or limited,
+  // and run in the order they are asked.
   virtual void storeVideo(const std::filesystem::path& file, bool moveFile, StoreCompletion completion) = 0;
 
   // Every video, newest first. A library that cannot be read gives a result

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <pty.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,14 +36,19 @@ class LibraryListTest : public ::testing::Test {
   };
 
   // Runs `tempello library <arguments>` with `input` on its standard input (a
-  // pipe, never a terminal), in UTC so that dates read the same anywhere.
+  // pipe, never a terminal), in the time zone `timeZone` (UTC unless a test
+  // says otherwise) so that dates read the same anywhere.
   Result library(const QStringList& arguments, const QByteArray& input = {}) {
+    return tempello(QStringList{"library"} + arguments, input);
+  }
+  Result tempello(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TEMPELLO_HOME", home.path());
-    environment.insert("TZ", "UTC");
+    environment.insert("TZ", timeZone);
+    for (const auto& [name, value] : moreEnvironment) environment.insert(name, value);
     process.setProcessEnvironment(environment);
-    process.start(TEMPELLO_BIN_DIR "/tempello", QStringList{"library"} + arguments);
+    process.start(TEMPELLO_BIN_DIR "/tempello", arguments);
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000));
@@ -108,8 +115,9 @@ class LibraryListTest : public ::testing::Test {
   fs::path index() const { return root() / "data" / "video-library.sqlite"; }
 
   // A tiny movie made by the ffmpeg command line, put into the library folder.
-  void movieInLibrary(const std::string& name) {
-    fs::create_directories(libraryFolder());
+  void movieInLibrary(const std::string& name) { makeMovie(libraryFolder() / name); }
+  void makeMovie(const fs::path& file) {
+    fs::create_directories(file.parent_path());
     const fs::path made = root() / "made.MOV";
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
@@ -117,10 +125,12 @@ class LibraryListTest : public ::testing::Test {
                             "-x265-params", "log-level=none", "-pix_fmt", "yuv420p", "-tag:v", "hvc1",
                             QString::fromStdString(made.string())});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
-    fs::rename(made, libraryFolder() / name);
+    fs::rename(made, file);
   }
 
   QTemporaryDir home;
+  QString timeZone = "UTC";
+  std::vector<std::pair<QString, QString>> moreEnvironment;
 };
 
 TEST_F(LibraryListTest, AnEmptyLibraryIsSaidToBeEmpty) {
@@ -188,6 +198,81 @@ TEST_F(LibraryListTest, AnEmptyLibraryIsAnEmptyJsonArray) {
     SCOPED_TRACE(flags.join(" ").toStdString());
     EXPECT_TRUE(listJson(flags).isEmpty());
   }
+}
+
+// The dates are the local time, as in the movies' names, with the offset of that date.
+TEST_F(LibraryListTest, DatesAreLocalTimeWithTheirOffset) {
+  timeZone = "Europe/Berlin";
+  movieInLibrary("HV_01_02_2024_12_00_00.MOV");  // winter time
+  movieInLibrary("HV_01_07_2024_12_00_00.MOV");  // summer time
+  const Result text = list();
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("  2024-07-01 12:00:00  "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  2024-02-01 12:00:00  "), std::string::npos) << text.out;
+  struct Case {
+    const char* timeZone;
+    const char* summer;
+    const char* winter;
+  };
+  const Case cases[] = {{"Europe/Berlin", "2024-07-01T12:00:00+02:00", "2024-02-01T12:00:00+01:00"},
+                        {"America/New_York", "2024-07-01T06:00:00-04:00", "2024-02-01T06:00:00-05:00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeZone);
+    timeZone = c.timeZone;
+    const QJsonArray rows = listJson();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["created"].toString().toStdString(), c.summer);
+    EXPECT_EQ(rows[1]["created"].toString().toStdString(), c.winter);
+  }
+}
+
+// Another process holding the library: the wait is said, and given up at the limit.
+TEST_F(LibraryListTest, WaitingForAnotherProcessIsSaidAndGivenUp) {
+  fs::create_directories(index().parent_path());
+  const int held = ::open((index().string() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  moreEnvironment = {{"TEMPELLO_LIBRARY_WAIT", "2"}};
+  const Result waited = list();
+  ::close(held);
+  EXPECT_EQ(waited.exitCode, 1);
+  EXPECT_NE(waited.err.find("Waiting for another Tempello process using the video library…\n"), std::string::npos)
+      << waited.err;
+  EXPECT_NE(waited.err.find("gave up after 2 s waiting for another Tempello process"), std::string::npos)
+      << waited.err;
+  EXPECT_EQ(waited.err.find("empty"), std::string::npos) << waited.err;
+  const Result free = list();
+  EXPECT_EQ(free.exitCode, 0) << free.err;
+  EXPECT_EQ(free.err.find("Waiting"), std::string::npos) << free.err;
+}
+
+// Captures whose movies wait to be stored are said, and the library is not called empty.
+TEST_F(LibraryListTest, CapturesWaitingToBeStoredAreSaidNeverAnEmptyLibrary) {
+  const fs::path documents = root() / "Documents";
+  const fs::path live = documents / "HV_live.MOV";
+  makeMovie(live);
+  const int writer = ::open((live.string() + ".writing").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  const Result recording = list();
+  EXPECT_EQ(recording.exitCode, 0) << recording.err;
+  EXPECT_EQ(recording.out, "");
+  EXPECT_NE(recording.err.find("1 capture is still being recorded into " + live.string() + "; it is stored when it ends."),
+            std::string::npos) << recording.err;
+  EXPECT_EQ(recording.err.find("empty"), std::string::npos) << recording.err;
+
+  ::close(writer);  // the writer is gone: its movie is an interrupted capture, stored at the next start
+  EXPECT_EQ(listJson().size(), 1);
+
+  ASSERT_EQ(tempello({"permissions", "revoke", "library"}).exitCode, 0);
+  makeMovie(documents / "HV_cut.MOV");
+  std::ofstream(documents / "HV_cut.MOV.writing");
+  fs::remove_all(libraryFolder());
+  const Result refused = list();
+  EXPECT_EQ(refused.exitCode, 0) << refused.err;
+  EXPECT_EQ(refused.out.find("HV_cut"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.err.find("1 interrupted capture of 3 frames waits to be stored: Tempello may not add videos to "
+                             "the video library"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("It is stored at the next start.\n"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("The video library is empty."), std::string::npos) << refused.err;
 }
 
 // A library of three movies dated by their names; the listing, newest first,
@@ -397,6 +482,12 @@ TEST(LibraryShortIds, AreShortDistinctAndTypable) {
        {"3f2a9c1e-77", "3f2a9c1e-70", "b1c2d3e4"}},
       {"a short typable identifier is its own id", {"take-7", uuid}, {"take-7", "3f2a9c1e"}},
       {"anything else is keyed by its SHA-1", {"a b"}, {"7dbde935"}},  // sha1("a b") = 7dbde935...
+      {"the nearest look-alike counts wherever it is listed",
+       {"aaaaaaaa-1111", "bbbbbbbb-0000", "aaaaaaab-0000", "aaaaaaaa-1122"},
+       {"aaaaaaaa-111", "bbbbbbbb", "aaaaaaab", "aaaaaaaa-112"}},
+      {"the same identifier twice has one id", {uuid, uuid}, {"3f2a9c1e", "3f2a9c1e"}},
+      {"a key that starts another is given whole", {"abcdefghijklmn", "abcdefghijklm"},
+       {"abcdefghijklmn", "abcdefghijklm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

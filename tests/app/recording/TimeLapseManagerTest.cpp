@@ -4,6 +4,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/media/MovieDate.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/ProgressMarker.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QTemporaryDir>
@@ -312,6 +313,19 @@ TEST_F(ManagerTest, AnAbandonedMovieLeavesNothingBehind) {
   manager->abandon();
   EXPECT_FALSE(manager->hasPreparedMovie());
   EXPECT_TRUE(fs::is_empty(documents()));
+}
+
+// A capture is being written while its writer holds the marker; one whose
+// writer is gone is an interrupted capture instead.
+TEST(InterruptedCaptures, OnlyMoviesWhoseWriterLivesAreBeingWritten) {
+  QTemporaryDir folder;
+  const fs::path documents = folder.path().toStdString();
+  media::ProgressMarker live = media::ProgressMarker::create(documents / "live.MOV");
+  { media::ProgressMarker abandoned = media::ProgressMarker::create(documents / "abandoned.MOV"); }
+  EXPECT_TRUE(fs::exists(media::ProgressMarker::markerOf(documents / "abandoned.MOV")));
+  EXPECT_EQ(capturesBeingWritten(documents), std::vector<fs::path>{documents / "live.MOV"});
+  live.remove();
+  EXPECT_TRUE(capturesBeingWritten(documents).empty());
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(PhotosIndexRepair, ALostOrDamagedIndexIsSetAsideAndMadeAgainFromTheFolder
                                           "library.sqlite.corrupt-3"}));
 }
 
-// An index that is fine is not made again, even when the folder holds more.
+// An index that is fine is not made again: its items keep their identifiers
+// and favourites, and a movie the folder holds besides is added to them.
 TEST_F(PhotosIndexRepair, AHealthyIndexIsKeptAsItIs) {
   Asset favourite;
   {
@@ -110,12 +111,13 @@ TEST_F(PhotosIndexRepair, AHealthyIndexIsKeptAsItIs) {
     favourite = storeAndWait(*library, movieInInbox(), true).value_or(Asset{});
     EXPECT_TRUE(toggleFavoriteAndWait(*library, favourite).success);
   }
-  copyTestMovie(TestMovie::stripes, locations().folder / "stray.MOV");
+  copyTestMovie(TestMovie::stripesDated, locations().folder / "stray.MOV");
   auto library = openLibrary();
   const FetchResult videos = library->fetchVideos();
-  ASSERT_EQ(videos.count(), 1);
+  ASSERT_EQ(videos.count(), 2);
   EXPECT_EQ(videos.objectAtIndex(0).localIdentifier, favourite.localIdentifier);
   EXPECT_TRUE(videos.objectAtIndex(0).isFavorite);
+  EXPECT_EQ(playableFileAndWait(*library, videos.objectAtIndex(1)), locations().folder / "stray.MOV");
   EXPECT_TRUE(asideNames().empty());
 }
 
