@@ -176,7 +176,7 @@ std::string outcomeText(const RecordingOutcome& outcome) {
   const std::string frames = std::to_string(outcome.frames);
   const std::string taken = std::to_string(outcome.frames + outcome.dropped);
   const std::string drops = outcome.dropped > 0 ? " (" + std::to_string(outcome.dropped) +
-                                                      " dropped: the encoder fell behind)"
+                                                      " lost on their way to the movie)"
                                                 : "";
   const std::string stopped =
       outcome.writeFailure.empty() ? "" : "Writing stopped early: " + outcome.writeFailure + ". ";

@@ -30,9 +30,9 @@ class MovieSink {
   // Frame `index` of the movie, shown at index / 30 s: the image rendered at
   // its own size. Index 0 starts the movie. Returns at once: the rendering and
   // the encoder's conversion run on the sink's own threads, so the caller's
-  // thread never waits for a full-size picture. A frame the encoder is not
-  // ready for is dropped; `failed` means it cannot be written at all
-  // (errorMessage() says why).
+  // thread never waits for a full-size picture. A frame the movie cannot take
+  // is dropped; `failed` means it cannot be written at all (errorMessage()
+  // says why).
   virtual AppendResult append(std::int64_t index, const imaging::Image& image,
                               const imaging::RenderContext& context) = 0;
   virtual std::string errorMessage() const = 0;

@@ -4,6 +4,7 @@
 #include "platform/base/Log.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/media/FrameJournal.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/ProgressMarker.h"
 
@@ -73,9 +74,8 @@ MovieSink::AppendResult TimeLapseManager::append(std::int64_t index, const imagi
     logLine("Movie file: " + outputMovieURL_.filename().string());
   }
   if (writer_->status() == media::WriterStatus::failed) return AppendResult::failed;
-  if (!writer_->isReadyForMoreMediaData()) return AppendResult::dropped;
-  // The queue only drains while the frame is on its way: the writer will
-  // still be ready for it.
+  // The writer takes every frame while it writes (a backlog waits on disk);
+  // one it cannot take on the way is counted by the hand-over.
   handOver_->start(writer_, index, image, context);
   return AppendResult::appended;
 }
@@ -176,6 +176,7 @@ void TimeLapseManager::abandon() {
   if (started) {
     std::error_code ignored;
     fs::remove(file, ignored);
+    fs::remove(media::journalFileOf(file), ignored);
     fs::remove(media::ProgressMarker::markerOf(file), ignored);
   }
 }

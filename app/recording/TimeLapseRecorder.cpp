@@ -92,7 +92,7 @@ void TimeLapseRecorder::stop() {
       outcome.message = "Fewer than 2 frames were taken: nothing was kept.";
     } else {
       outcome.message = "Only " + std::to_string(appended) + " of " + std::to_string(taken) +
-                        " frames reached the movie (the encoder fell behind): nothing was kept.";
+                        " frames reached the movie: nothing was kept.";
     }
     postOutcome(std::move(outcome));
     return;
@@ -188,7 +188,7 @@ void TimeLapseRecorder::captureFrame() {
   }
   if (appended == MovieSink::AppendResult::dropped) {
     framesDropped_ += 1;
-    logLine("Frame " + std::to_string(timeLapseCount_) + " dropped: the encoder fell behind");
+    logLine("Frame " + std::to_string(timeLapseCount_) + " dropped: the movie could not take it");
   } else {
     noteTiming(framesStacked);
   }

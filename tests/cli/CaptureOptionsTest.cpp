@@ -126,7 +126,7 @@ TEST(CaptureOutcome, SaysWhatWasStoredDroppedOrKept) {
   RecordingOutcome dropped = stored;
   dropped.frames = 28;
   dropped.dropped = 2;
-  EXPECT_EQ(outcomeText(dropped), "Stored 28 of 30 frames (2 dropped: the encoder fell behind) in the video library.");
+  EXPECT_EQ(outcomeText(dropped), "Stored 28 of 30 frames (2 lost on their way to the movie) in the video library.");
 
   RecordingOutcome kept;
   kept.kind = Kind::notStored;

@@ -134,9 +134,9 @@ TEST_F(SetupPanelScreenTest, TheShutterRecordsThePanelsPlanAndThePanelCountsItsF
   screen->didTapShutterTest();
   ASSERT_TRUE(screen->recorder().isRecording());
   screen->finishAnimations();
-  // The first frame is taken at the press.
+  // The first frame is taken at the press, and counted once it is on disk.
   ASSERT_TRUE(runEventsUntil([&] { return panel().totalLabel()->text() == "0060"; }));
-  EXPECT_EQ(panel().countLabel()->text(), "0001");
+  ASSERT_TRUE(runEventsUntil([&] { return panel().countLabel()->text() == "0001"; }));
   ASSERT_TRUE(runEventsUntil([&] { return screen->recorder().timeLapseCount() >= 2; }));
   ASSERT_TRUE(runEventsUntil([&] { return panel().countLabel()->text() == "0002"; }));
   screen->didTapShutterTest();

@@ -92,7 +92,19 @@ TEST_F(CaptureEngineTest, ACaptureKeepsItsFormatAndEndsWithTheEngineAndFrontEndB
   EXPECT_EQ(frontEnd.outcomes[0].frames, 2);
   EXPECT_FALSE(engine->isCapturing());
   EXPECT_FALSE(frontEnd.shutterSelected);
-  EXPECT_EQ(frontEnd.events, (std::vector<std::string>{"start", "progress 1", "progress 2", "stop"}));
+  // Progress counts frames on disk as they get there: the last may only
+  // get there while the movie is finished.
+  ASSERT_GE(frontEnd.events.size(), 2u);
+  EXPECT_EQ(frontEnd.events.front(), "start");
+  EXPECT_EQ(frontEnd.events.back(), "stop");
+  int shown = 0;
+  for (std::size_t i = 1; i + 1 < frontEnd.events.size(); ++i) {
+    ASSERT_EQ(frontEnd.events[i].rfind("progress ", 0), 0u) << frontEnd.events[i];
+    const int count = std::stoi(frontEnd.events[i].substr(9));
+    EXPECT_GT(count, shown);
+    EXPECT_LE(count, 2);
+    shown = count;
+  }
   EXPECT_EQ(library->fetchVideos().count(), 1);
 }
 
