@@ -9,3 +9,4 @@ bash scripts/setup-test-servers.sh
 bash scripts/build.sh -DTEMPELLO_BUILD_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
+bash scripts/test-sanitizers.sh

@@ -185,7 +185,11 @@ int runCameraApp(const CameraAppOptions& options) {
   scene.resize(options.window);
   scene.show();
   ViewController* camera = scene.camera();
-  if (camera == nullptr) return options.screenshot ? takeScreenshot(scene, nullptr, *options.screenshot) : QApplication::exec();
+  const auto runWindow = [&scene] {
+    scene.endOnInterruptSignals();
+    return QApplication::exec();
+  };
+  if (camera == nullptr) return options.screenshot ? takeScreenshot(scene, nullptr, *options.screenshot) : runWindow();
 
   // The manual controls act on the camera's device, there once the session started.
   if (options.open || !options.aids.empty()) camera->session().waitUntilConfigured();
@@ -202,7 +206,7 @@ int runCameraApp(const CameraAppOptions& options) {
   }
   if (options.open) run(*camera, openings(), *options.open);
   if (options.screenshot) return takeScreenshot(scene, camera, *options.screenshot);
-  return QApplication::exec();
+  return runWindow();
 }
 
 }  // namespace tempello

@@ -1,6 +1,8 @@
 #include "app/shell/SceneDelegate.h"
 
 #include "app/camera/ViewController.h"
+#include "app/shell/InterruptSignal.h"
+#include "platform/base/Log.h"
 
 #include <QCloseEvent>
 #include <QPropertyAnimation>
@@ -23,6 +25,8 @@ SceneDelegate::SceneDelegate(bool cameraFirst, MakeCamera makeCamera, MakePermis
     root_ = makePermissionPage(this, [this] { presentCamera(true); });
   }
 }
+
+SceneDelegate::~SceneDelegate() = default;
 
 ViewController* SceneDelegate::camera() const { return camera_; }
 
@@ -49,6 +53,18 @@ void SceneDelegate::bringToFront() {
   activateWindow();
 }
 
+void SceneDelegate::interrupt() {
+  if (waitingForMovie_) {
+    logLine("Still finishing the movie; it will be stored in a moment.");
+    return;
+  }
+  close();
+}
+
+void SceneDelegate::endOnInterruptSignals() {
+  interruptSignal_ = std::make_unique<shell::InterruptSignal>([this] { interrupt(); });
+}
+
 void SceneDelegate::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   for (QWidget* screen : {root_.data(), static_cast<QWidget*>(camera_.data())}) {
@@ -60,6 +76,7 @@ void SceneDelegate::closeEvent(QCloseEvent* event) {
   // The camera screen decides: during a capture it stores the movie first and
   // then closes the window itself.
   if (camera_ && !camera_->close()) {
+    waitingForMovie_ = true;
     event->ignore();
     return;
   }

@@ -3,8 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace tempello {
+
+namespace shell {
+class InterruptSignal;
+}
 
 class ViewController;
 
@@ -22,11 +27,18 @@ class SceneDelegate : public QWidget {
 
   // `cameraFirst` from the permissions (or a screenshot's choice).
   SceneDelegate(bool cameraFirst, MakeCamera makeCamera, MakePermissionPage makePermissionPage);
+  ~SceneDelegate() override;
 
   // The camera screen, once it is made.
   ViewController* camera() const;
   // The open intent: the window comes to the front, nothing else changes.
   void bringToFront();
+  // SIGTERM and SIGINT: the window closes as the user would close it, and a
+  // capture stores its movie first. While it waits for that movie, a further
+  // interrupt only says so on the console (closing again would not wait).
+  void interrupt();
+  // From now on, for the window's life, SIGTERM and SIGINT call interrupt().
+  void endOnInterruptSignals();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -38,6 +50,9 @@ class SceneDelegate : public QWidget {
   MakeCamera makeCamera_;
   QPointer<QWidget> root_;
   QPointer<ViewController> camera_;
+  std::unique_ptr<shell::InterruptSignal> interruptSignal_;
+  // A close was put off until the capture's movie is stored.
+  bool waitingForMovie_ = false;
 };
 
 }  // namespace tempello

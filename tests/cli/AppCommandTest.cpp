@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tempello::cli {
 namespace {
 
@@ -78,6 +80,20 @@ TEST_F(AppCommandTest, OpenNamesAPartOfTheCameraScreenOrIsRefused) {
   const QColor menuBar(26, 26, 29);
   EXPECT_EQ(picture.pixelColor(388, 570), menuBar);
   EXPECT_NE(picture.pixelColor(5, 570), menuBar) << "the ISO cell is shaded";
+}
+
+TEST_F(AppCommandTest, ASceneFileThatIsANamedPipeOrADeviceIsRefusedWithStatusTwo) {
+  // Opened, the pipe would wait for a writer and the run would never end.
+  const QString pipe = home.filePath("scene.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& scene : {pipe, QStringLiteral("/dev/null")}) {
+    const Result result = run({"--camera", "sim:" + scene, "--screenshot", home.filePath("never.png")});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("cannot replay " + scene.toStdString() + " as the scene video: it is a"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_FALSE(QFile::exists(home.filePath("never.png")));
 }
 
 }  // namespace

@@ -8,11 +8,34 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace tempello::capture {
 
 namespace {
+
+// What the scene file is when it is a folder, a named pipe, a device or a
+// socket, for the message; none otherwise (a regular file, a name that is not
+// there or cannot be looked at: opening it says so). Looked at without opening
+// it: opening a named pipe waits for a writer, a device may never end.
+std::optional<std::string> notAFileKind(const std::filesystem::path& file) {
+  std::error_code error;
+  switch (std::filesystem::status(file, error).type()) {
+    case std::filesystem::file_type::directory:
+      return "a folder";
+    case std::filesystem::file_type::fifo:
+      return "a named pipe (FIFO)";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+      return "a device";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    default:
+      return std::nullopt;
+  }
+}
 
 // Marks on `picture` the centred part that has the aspect of a `width` × `height`
 // frame, so that scaling that part fills the frame without stretching. Pixels
@@ -79,6 +102,10 @@ struct VideoFileScene::Decoder {
 };
 
 VideoFileScene::VideoFileScene(const std::filesystem::path& file) : decoder_(std::make_unique<Decoder>()) {
+  if (const auto kind = notAFileKind(file)) {
+    throw std::runtime_error("cannot replay " + file.string() + " as the scene video: it is " + *kind +
+                             ", not a video file");
+  }
   std::string error;
   decoder_->format = media::openInput(file.string(), &error);
   if (decoder_->format == nullptr) throw std::runtime_error("cannot open the scene video " + file.string() + ": " + error);

@@ -1,6 +1,7 @@
 // The window and its first screen: the camera screen at once, or the
 // permission page whose Continue presents the camera over it; and closing the
-// window during a capture, which stores the movie first.
+// window during a capture, by hand or by SIGTERM or SIGINT, which stores the
+// movie first.
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
 #include "app/shell/SceneDelegate.h"
@@ -8,7 +9,10 @@
 #include "tests/support/EventLoop.h"
 
 #include <QPushButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace tempello {
 namespace {
@@ -33,6 +37,19 @@ class SceneTest : public tempello::testing::CameraScreenFixture {
     return scene;
   }
 
+  // Starts a capture of 100 frames on the window's camera screen; returns once
+  // two are taken.
+  void startRecording(SceneDelegate& scene) {
+    ASSERT_EQ(page, nullptr);
+    ViewController* camera = scene.camera();
+    ASSERT_NE(camera, nullptr);
+    camera->session().waitUntilConfigured();
+    camera->setCapturePlan(CapturePlan{.nframes = 100});
+    ASSERT_TRUE(runEventsUntil([&] { return camera->preview()->picturesShown() > 0; }));
+    camera->didTapShutterTest();
+    ASSERT_TRUE(runEventsUntil([&] { return camera->recorder().timeLapseCount() >= 2; }));
+  }
+
   QPushButton* page = nullptr;
 };
 
@@ -50,16 +67,31 @@ TEST_F(SceneTest, WithoutBothPermissionsThePageComesFirstAndContinuePresentsTheC
 
 TEST_F(SceneTest, ClosingTheWindowDuringACaptureStoresItsMovieThenCloses) {
   auto scene = openScene(true);
-  ASSERT_EQ(page, nullptr);
-  ViewController* camera = scene->camera();
-  ASSERT_NE(camera, nullptr);
-  camera->session().waitUntilConfigured();
-  camera->setCapturePlan(CapturePlan{.nframes = 100});
-  ASSERT_TRUE(runEventsUntil([&] { return camera->preview()->picturesShown() > 0; }));
-  camera->didTapShutterTest();
-  ASSERT_TRUE(runEventsUntil([&] { return camera->recorder().timeLapseCount() >= 2; }));
+  ASSERT_NO_FATAL_FAILURE(startRecording(*scene));
 
   EXPECT_FALSE(scene->close()) << "the window waits for the movie";
+  EXPECT_TRUE(scene->isVisible());
+  ASSERT_TRUE(runEventsUntil([&] { return !scene->isVisible(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(library->fetchVideos().count(), 1);
+}
+
+TEST_F(SceneTest, SigtermDuringACaptureStoresItsMovieThenClosesTheWindow) {
+  auto scene = openScene(true);
+  ASSERT_NO_FATAL_FAILURE(startRecording(*scene));
+  scene->endOnInterruptSignals();
+  ::raise(SIGTERM);
+  ASSERT_TRUE(runEventsUntil([&] { return !scene->isVisible(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(library->fetchVideos().count(), 1);
+}
+
+TEST_F(SceneTest, AnInterruptWhileTheMovieIsFinishedSaysSoAndDoesNotCloseBeforeIt) {
+  auto scene = openScene(true);
+  ASSERT_NO_FATAL_FAILURE(startRecording(*scene));
+  scene->interrupt();
+  ASSERT_TRUE(scene->isVisible()) << "the window waits for the movie";
+  ::testing::internal::CaptureStderr();
+  scene->interrupt();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("Still finishing the movie"));
   EXPECT_TRUE(scene->isVisible());
   ASSERT_TRUE(runEventsUntil([&] { return !scene->isVisible(); }, std::chrono::seconds(60)));
   EXPECT_EQ(library->fetchVideos().count(), 1);

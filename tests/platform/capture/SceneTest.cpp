@@ -13,6 +13,11 @@
 #include <mutex>
 #include <set>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace tempello::capture {
 namespace {
 
@@ -157,6 +162,33 @@ TEST_F(VideoSceneTest, AFileWithoutVideoIsRefusedWithAMessage) {
       EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     }
   }
+}
+
+TEST_F(VideoSceneTest, ANamedPipeADeviceAFolderOrASocketIsRefusedWithoutBeingOpened) {
+  // Opened, the pipe would wait for a writer and the test would hang.
+  const std::string pipe = dir.filePath("scene.fifo").toStdString();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string socketFile = dir.filePath("scene.socket").toStdString();
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string file;
+    std::string kind;
+  };
+  for (const Case& c : {Case{pipe, "a named pipe (FIFO)"}, Case{"/dev/null", "a device"},
+                        Case{dir.path().toStdString(), "a folder"}, Case{socketFile, "a socket"}}) {
+    try {
+      VideoFileScene scene(c.file);
+      ADD_FAILURE() << c.file << " was accepted";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "cannot replay " + c.file + " as the scene video: it is " + c.kind + ", not a video file");
+    }
+  }
+  ::close(listening);
 }
 
 TEST(FrameSource, DeliversFramesOnTheQueueAndNeverDrawsOverAFrameStillInUse) {
