@@ -150,7 +150,7 @@ class LineOverlaySource final : public ImageSource {
         const float gx = smooth[i + 2] - smooth[i];
         const float gy = down[i] + 2 * down[i + 1] + down[i + 2];
         const float level = clamped(slope_ * std::sqrt(gx * gx + gy * gy) + offset_, 0.0f, 255.0f);
-        const std::int32_t pixel = static_cast<std::int32_t>(level + 0.5f) * 0x01010101;
+        const std::uint32_t pixel = static_cast<std::uint32_t>(level + 0.5f) * 0x01010101u;
         std::memcpy(out + 4 * i, &pixel, 4);
       }
     }
