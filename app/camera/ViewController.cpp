@@ -26,9 +26,11 @@
 #include <QCloseEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QTimer>
+
+#include <utility>
 
 namespace tempello {
 
@@ -179,15 +181,23 @@ void ViewController::resizeEvent(QResizeEvent* event) {
   if (layoutAnimation_ == nullptr) layOut(geometry());
 }
 
+// A capture stops and every movie still being finished is stored before the
+// screen closes, however often the user asks: closing earlier would leave the
+// movie to the next start.
 void ViewController::closeEvent(QCloseEvent* event) {
-  if (closeWhenStored_ || !engine_.recorder().isRecording()) {
+  TimeLapseRecorder& recorder = engine_.recorder();
+  if (!recorder.isRecording() && !recorder.isFinishing()) {
     QGraphicsView::closeEvent(event);
     return;
   }
-  logLine("Closing: the capture stops and its movie is stored first");
-  closeWhenStored_ = true;
   event->ignore();
-  engine_.didTapShutterTest(capturePlan());
+  if (std::exchange(closeWhenStored_, true)) return;
+  if (recorder.isRecording()) {
+    logLine("Closing: the capture stops and its movie is stored first");
+    engine_.didTapShutterTest(capturePlan());
+  } else {
+    logLine("Closing once the movie being finished is stored");
+  }
 }
 
 void ViewController::layOut(const CameraScreenGeometry& geometry) {
@@ -403,7 +413,7 @@ void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (!outcome.writeFailure.empty()) text = tr("Writing stopped early.") + "\n" + text;
   movieNotice_->setText(text);
   movieNoticeTimer_->start(std::chrono::seconds(5));
-  if (closeWhenStored_) window()->close();
+  if (closeWhenStored_ && !engine_.recorder().isFinishing()) window()->close();
 }
 
 void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }

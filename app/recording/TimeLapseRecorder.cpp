@@ -106,7 +106,10 @@ void TimeLapseRecorder::stop() {
     outcome.mostLateSeconds = timing.mostLateSeconds;
     outcome.thinExposures = timing.thinExposures;
     dispatch::asyncMain([recorder, outcome] {
-      if (auto alive = recorder.lock()) (*alive)->deliverOutcome(outcome);
+      if (auto alive = recorder.lock()) {
+        (*alive)->finishing_ -= 1;
+        (*alive)->deliverOutcome(outcome);
+      }
     });
   };
   const auto finishing = [recorder](FinishingProgress progress) {
@@ -115,6 +118,7 @@ void TimeLapseRecorder::stop() {
       if (alive && (*alive)->delegate_ != nullptr) (*alive)->delegate_->finishingProgress(progress);
     });
   };
+  finishing_ += 1;
   timeLapseManager_->finishAndStore(appended, finished, finishing);
   // The next recording gets its own movie at once, while this one is finished
   // and stored in the background.

@@ -71,6 +71,8 @@ class TimeLapseRecorder {
   void fireLETimer();
 
   bool isRecording() const { return recording_; }
+  // Stopped recordings whose movies are still being finished and stored.
+  bool isFinishing() const { return finishing_ > 0; }
   RecordingMode recordingMode() const { return recordingMode_; }
   // Frames taken in the current recording, appended or dropped.
   std::int64_t timeLapseCount() const { return timeLapseCount_; }
@@ -131,6 +133,7 @@ class TimeLapseRecorder {
   std::int64_t userDelayAmount_ = 0;
   std::int64_t userLETime_ = 0;
   bool recording_ = false;
+  int finishing_ = 0;
   // Outcomes arrive after the movie is stored; they are dropped once the
   // recorder is gone.
   std::shared_ptr<TimeLapseRecorder*> self_;

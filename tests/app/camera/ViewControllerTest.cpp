@@ -141,6 +141,22 @@ TEST_F(ViewControllerTest, ClosingDuringACaptureStoresItsMovieFirst) {
   EXPECT_FALSE(screen->close());  // not yet: the movie is being finished
   EXPECT_TRUE(screen->isVisible());
   EXPECT_FALSE(screen->recorder().isRecording());
+  EXPECT_FALSE(screen->close());  // asked again: still not before it is stored
+  EXPECT_TRUE(screen->isVisible());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->isVisible(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(library->fetchVideos().count(), 1);
+}
+
+// A capture that ended by itself is still being finished: closing waits for
+// its movie too.
+TEST_F(ViewControllerTest, ClosingWhileTheLastMovieIsFinishedWaitsForIt) {
+  screen->setCapturePlan(CapturePlan{.nframes = 2});
+  ASSERT_TRUE(previewShowsPictures(1));
+  screen->didTapShutterTest();
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isRecording(); }));
+  ASSERT_TRUE(screen->recorder().isFinishing());
+  EXPECT_FALSE(screen->close());
+  EXPECT_TRUE(screen->isVisible());
   ASSERT_TRUE(runEventsUntil([&] { return !screen->isVisible(); }, std::chrono::seconds(60)));
   EXPECT_EQ(library->fetchVideos().count(), 1);
 }
