@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <filesystem>
 
 namespace tempello::cli {
@@ -234,6 +239,62 @@ TEST_P(KilledCaptureTest, KeepsEveryFrameShownAndIsStoredAtTheNextStart) {
   ASSERT_TRUE(listed.isValid()) << listing.out;
   EXPECT_GE(listed, launched) << listing.out;
   EXPECT_LE(listed, launched.addSecs(8)) << listing.out;
+}
+
+// A small file system of its own under the run's home, filled up while the
+// capture runs; skipped where this process may not mount one.
+class FullDiskTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    if (::mount("tempello-test", home.path().toLocal8Bit().constData(), "tmpfs", 0, "size=400m") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(home.path().toLocal8Bit().constData(), MNT_DETACH);
+  }
+  fs::path filler() const { return fs::path(home.path().toStdString()) / "filler"; }
+  // Takes every free byte of the file system.
+  void fill() const {
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(home.path().toLocal8Bit().constData(), &space), 0);
+    const int fd = ::open(filler().c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(space.f_bavail * space.f_frsize)), 0);
+    ::close(fd);
+  }
+
+ private:
+  bool mounted_ = false;
+};
+
+// The disk fills up mid-capture: the capture ends at once, says how many frames
+// it kept, and once there is room again the next start stores exactly those.
+TEST_F(FullDiskTest, EndsTheCaptureAndTheNextStartStoresTheFramesItSaidWereKept) {
+  QProcess process;
+  launch(process, {"capture", "--frames", "40", "--format", "cine4k"});
+  std::string seen;
+  ASSERT_TRUE(waitForError(process, seen, "3/40 frames")) << seen;
+  fill();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  seen += process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 1) << seen;
+  EXPECT_NE(seen.find("the disk is full"), std::string::npos) << seen;
+  const std::size_t kept = seen.find("The ");
+  const std::size_t written = seen.find(" frames written are kept in ", kept);
+  ASSERT_NE(written, std::string::npos) << seen;
+  const int said = std::stoi(seen.substr(seen.rfind("The ", written) + 4));
+  EXPECT_GE(said, lastCountShown(seen)) << seen;
+  EXPECT_LT(said, 40) << seen;
+
+  fs::remove(filler());
+  const Result listing = run({"library", "list"});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  ASSERT_EQ(filesIn(libraryFolder()), 1u) << listing.err;
+  const auto info = media::probeMovie(fs::directory_iterator(libraryFolder())->path());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->frameCount, said) << seen << listing.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
