@@ -21,8 +21,11 @@ FrameHandOver::~FrameHandOver() { queue_.drain(); }
 void FrameHandOver::start(std::shared_ptr<media::MovieWriter> writer, std::int64_t index, imaging::Image image,
                           imaging::RenderContext context) {
   busy_ = true;
-  queue_.async([this, writer = std::move(writer), index, image = std::move(image), context] {
+  const auto started = std::chrono::steady_clock::now();
+  queue_.async([this, writer = std::move(writer), index, image = std::move(image), context, started] {
     handOver(*writer, index, image, context);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (took > longest_.load()) longest_ = took;
     busy_ = false;
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/imaging/RenderContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,8 @@ class FrameHandOver {
   void wait();
   // Frames lost on their way since the last call.
   std::int64_t takeLost() { return lost_.exchange(0); }
+  // The longest a frame has taken from start() until the writer had it.
+  std::chrono::steady_clock::duration longestHandOver() const { return longest_.load(); }
 
  private:
   void handOver(media::MovieWriter& writer, std::int64_t index, const imaging::Image& image,
@@ -48,6 +51,7 @@ class FrameHandOver {
   imaging::PixelBufferPool buffers_{1};
   std::atomic<bool> busy_ = false;
   std::atomic<std::int64_t> lost_ = 0;
+  std::atomic<std::chrono::steady_clock::duration> longest_{};
   // Last: its pending work uses the members above.
   dispatch::DispatchQueue queue_;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 namespace tempello {
@@ -92,6 +93,13 @@ std::string TimeLapseManager::errorMessage() const {
 
 namespace {
 
+// "0.42 s"
+std::string secondsText(std::chrono::steady_clock::duration duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(duration).count());
+  return text;
+}
+
 // Waits for the writer's completion, telling `progress` where finishing has
 // got to every half second meanwhile.
 std::pair<bool, std::string> waitForFinishing(media::MovieWriter& writer,
@@ -119,9 +127,11 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
                                                        progress]() mutable {
     RecordingOutcome outcome;
     outcome.frames = frames;
+    std::chrono::steady_clock::duration handOverTime{};
     if (handOver != nullptr) {
       handOver->wait();
       outcome.dropped = handOver->takeLost();
+      handOverTime = handOver->longestHandOver();
     }
     if (writer == nullptr || writer->status() == media::WriterStatus::prepared) {
       outcome.kind = RecordingOutcome::Kind::failed;
@@ -136,7 +146,8 @@ void TimeLapseManager::finishAndStore(std::int64_t frames, OutcomeHandler handle
     // What the movie holds, not what was handed to it.
     outcome.frames = writer->framesOnDisk();
     logLine("Frame journal: " + std::to_string(writer->journalBytes() / 1000000) + " MB written for " +
-            std::to_string(writer->framesAppended()) + " frames");
+            std::to_string(writer->framesAppended()) + " frames; each on disk within " +
+            secondsText(handOverTime + writer->longestJournalWait()) + " of being taken");
     if (!success) {
       outcome.writeFailure = error;
       if (outcome.frames < 2) {

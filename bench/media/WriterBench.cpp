@@ -4,7 +4,7 @@
 //       frames a second, bytes a frame and SSIM per quality level (or per
 //       preset:crf given), at 3024 x 4032 or 2016 x 3840; busy = 1 keeps
 //       another process spinning on one core meanwhile
-//   media_writer_bench memory [frames] [early]   resident memory with the queue at its budget, and
+//   media_writer_bench memory [frames] [early]   resident memory with a backlog far beyond the budget, and
 //                                                after `early` and after `frames` frames
 // See README.md for the figures measured on the development machine.
 #include "bench/media/BenchTools.h"
@@ -192,9 +192,11 @@ int levels(const fs::path& folder, int count, Size size, bool busy, const std::v
   return EXIT_SUCCESS;
 }
 
-// The queue at its budget: frames appended as fast as they come until the
-// writer refuses one, then the resident memory; afterwards, a long recording's
-// memory after `early` and after `count` frames.
+// A backlog far beyond the writer's memory budget: `count` frames appended as
+// fast as they can be converted (the encoder takes about one a second), so
+// that all but a few wait on disk in the frame journal; the resident memory
+// after `early` and after `count` appends, the journal's bytes, and the peak
+// once the movie is finished.
 int memory(const fs::path& folder, int count, int early) {
   const auto frames = landscape(8, kFullResolution);
   media::MovieSettings settings;
@@ -205,34 +207,32 @@ int memory(const fs::path& folder, int count, int early) {
     return EXIT_FAILURE;
   }
   const double encoderOpen = residentMiB();
-  std::int64_t index = 0;
-  while (writer.append(frames[static_cast<std::size_t>(index) % frames.size()], index)) ++index;
-  const double queueFull = residentMiB();
   const double picture = static_cast<double>(media::pictureBytes(settings.width, settings.height)) / (1024 * 1024);
   logLine(format("resident MiB: %.0f before the writer (8 frames of input held), %.0f with the encoder open", before,
                  encoderOpen));
-  logLine(format("queue full after %.0f appends (%.0f encoded meanwhile): %.0f MiB, +%.0f MiB for the queue",
-                 static_cast<double>(index), static_cast<double>(writer.framesEncoded()), queueFull,
-                 queueFull - encoderOpen));
-  logLine(format("budget %.0f MiB = %.0f pictures of %.1f MiB", static_cast<double>(settings.queueBudgetBytes >> 20),
-                 std::floor(static_cast<double>(settings.queueBudgetBytes) / (picture * 1024 * 1024)), picture));
+  logLine(format("budget %.0f MiB = %.0f pictures of %.1f MiB in memory", static_cast<double>(settings.queueBudgetBytes >> 20),
+                 static_cast<double>(media::queueCapacity(settings)), picture));
   double atEarly = 0, atEnd = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t i = index; i < count; ++i) {
-    while (!writer.isReadyForMoreMediaData()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    writer.append(frames[static_cast<std::size_t>(i) % frames.size()], i);
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (!writer.append(frames[static_cast<std::size_t>(i) % frames.size()], i)) {
+      logLine("frame " + std::to_string(i) + " refused: " + writer.errorMessage());
+      return EXIT_FAILURE;
+    }
     if (i + 1 == early) atEarly = residentMiB();
     if (i + 1 == count) atEnd = residentMiB();
   }
+  const std::chrono::duration<double> appending = std::chrono::steady_clock::now() - start;
+  logLine(format("%.0f frames appended in %.1f s, %.0f encoded meanwhile; journal %.0f MB so far", static_cast<double>(count),
+                 appending.count(), static_cast<double>(writer.framesEncoded()),
+                 static_cast<double>(writer.journalBytes()) / 1e6));
   std::promise<bool> finished;
   writer.finishWriting([&finished](bool success, const std::string&) { finished.set_value(success); });
   if (!finished.get_future().get()) return EXIT_FAILURE;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  logLine(format("peak %.0f MiB", peakResidentMiB()));
-  logLine(format("after %4.0f frames: %7.1f MiB, the writer's share %7.1f MiB", early, atEarly, atEarly - before));
-  logLine(format("after %4.0f frames: %7.1f MiB, the writer's share %7.1f MiB", count, atEnd, atEnd - before));
-  logLine(format("growth of the writer's share: %+.1f %%  (%.2f frames/s)",
-                 100 * ((atEnd - before) / (atEarly - before) - 1), (count - index) / elapsed.count()));
+  logLine(format("after %4.0f appends: %7.1f MiB, the writer's share %7.1f MiB", early, atEarly, atEarly - before));
+  logLine(format("after %4.0f appends: %7.1f MiB, the writer's share %7.1f MiB", count, atEnd, atEnd - before));
+  logLine(format("peak %.0f MiB; journal %.0f MB written in all", peakResidentMiB(),
+                 static_cast<double>(writer.journalBytes()) / 1e6));
   return EXIT_SUCCESS;
 }
 

@@ -12,7 +12,7 @@ busyPids=()
 home=''
 cleanup() {
   for p in "${busyPids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -n "$home" ] && rm -rf "$home"
+  if [ -n "$home" ]; then rm -rf "$home"; fi
 }
 trap cleanup EXIT
 for _ in $(seq 1 "$busy"); do

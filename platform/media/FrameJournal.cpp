@@ -200,7 +200,7 @@ FrameJournal::~FrameJournal() { stop(); }
 void FrameJournal::add(const AVFrame& picture, std::int64_t index) {
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back({&picture, index});
+    pending_.push_back({&picture, index, std::chrono::steady_clock::now()});
   }
   changed_.notify_all();
 }
@@ -276,6 +276,11 @@ std::int64_t FrameJournal::bytesWritten() const {
   return bytesWritten_;
 }
 
+std::chrono::steady_clock::duration FrameJournal::longestWait() const {
+  std::lock_guard lock(mutex_);
+  return longestWait_;
+}
+
 void FrameJournal::finish() { stop(); }
 
 void FrameJournal::remove() {
@@ -309,6 +314,7 @@ void FrameJournal::run() {
       if (wrote) files::syncData(fd_.get(), file_);
       std::lock_guard lock(mutex_);
       durableCount_ += static_cast<std::int64_t>(batch.size());
+      longestWait_ = std::max(longestWait_, std::chrono::steady_clock::now() - batch.front().added);
     } catch (const std::exception& error) {
       const auto* fileError = dynamic_cast<const files::FileError*>(&error);
       {

@@ -94,6 +94,8 @@ class FrameJournal {
   std::string failure() const;
   // Bytes written to the file so far, headers included.
   std::int64_t bytesWritten() const;
+  // The longest a frame has waited from add() until it was synced.
+  std::chrono::steady_clock::duration longestWait() const;
   // Writes and syncs what is queued, then stops the thread; the file stays.
   void finish();
   // Stops the thread and deletes the file.
@@ -105,6 +107,7 @@ class FrameJournal {
   struct Pending {
     const AVFrame* picture;
     std::int64_t index;
+    std::chrono::steady_clock::time_point added;
   };
   struct Written {
     std::int64_t index;
@@ -137,6 +140,7 @@ class FrameJournal {
   std::int64_t releaseThrough_ = -1;
   std::int64_t durableCount_ = 0;
   std::int64_t bytesWritten_ = 0;
+  std::chrono::steady_clock::duration longestWait_{};
   std::string failure_;
   bool stopping_ = false;
   std::thread thread_;

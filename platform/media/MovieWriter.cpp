@@ -81,6 +81,7 @@ class MovieWriter::Impl {
   std::int64_t framesAppended() const { return framesAppended_; }
   double secondsPerFrame() const { return secondsPerFrame_; }
   std::int64_t journalBytes() const;
+  std::chrono::steady_clock::duration longestJournalWait() const;
 
  private:
   void open();
@@ -232,7 +233,10 @@ bool MovieWriter::Impl::append(const imaging::PixelBuffer& buffer, std::int64_t 
   Frame picture;
   try {
     picture = takePicture();
-    if (!picture) return false;
+    if (!picture) {
+      logLine("Frame " + std::to_string(frameIndex) + " not taken: no picture memory is free");
+      return false;
+    }
     converter_.convert(buffer, *picture);
   } catch (const MediaError& error) {
     queue_.giveBack(std::move(picture));
@@ -306,6 +310,11 @@ std::int64_t MovieWriter::Impl::journalBytes() const {
   return status_ == WriterStatus::prepared || !journal_ ? 0 : journal_->bytesWritten();
 }
 
+std::chrono::steady_clock::duration MovieWriter::Impl::longestJournalWait() const {
+  return status_ == WriterStatus::prepared || !journal_ ? std::chrono::steady_clock::duration{}
+                                                        : journal_->longestWait();
+}
+
 fs::path MovieWriter::Impl::output() const {
   std::lock_guard lock(mutex_);
   return output_;
@@ -334,9 +343,10 @@ void MovieWriter::Impl::encode(QueuedPicture& queued) {
     picture = fromDisk_.get();
   }
   encoder_->encode(*picture, queued.index, [this](AVPacket& packet) { writePacket(packet); });
-  // The frame's fragment is on disk (no frame waits in the encoder).
-  if (queued.picture) journal_->waitUntilCopied(queued.index);  // before the picture is reused
+  // The frame's fragment is on disk (no frame waits in the encoder): a
+  // journal that has not reached it yet skips it.
   releaseFromJournal(queued.index);
+  if (queued.picture) journal_->waitUntilCopied(queued.index);  // before the picture is reused
   // A running average over the last few frames, for the time finishing takes.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double average = secondsPerFrame_;
@@ -472,5 +482,6 @@ std::int64_t MovieWriter::framesEncoded() const { return impl_->framesEncoded();
 std::int64_t MovieWriter::framesAppended() const { return impl_->framesAppended(); }
 double MovieWriter::secondsPerFrame() const { return impl_->secondsPerFrame(); }
 std::int64_t MovieWriter::journalBytes() const { return impl_->journalBytes(); }
+std::chrono::steady_clock::duration MovieWriter::longestJournalWait() const { return impl_->longestJournalWait(); }
 
 }  // namespace tempello::media

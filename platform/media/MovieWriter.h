@@ -151,6 +151,9 @@ class MovieWriter {
   double secondsPerFrame() const;
   // Bytes the frame journal has written so far.
   std::int64_t journalBytes() const;
+  // The longest an appended frame has waited until it was on disk in the
+  // journal.
+  std::chrono::steady_clock::duration longestJournalWait() const;
 
   WriterStatus status() const;
   std::string errorMessage() const;
