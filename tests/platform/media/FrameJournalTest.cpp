@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,6 +157,58 @@ TEST_F(FrameJournalTest, IsCreatedOnlyUnderAFreeNameAndDeletedByRemove) {
 TEST_F(FrameJournalTest, ANonJournalIsRefused) {
   std::ofstream(journal_) << std::string(8192, 'x');
   EXPECT_THROW(FrameJournalReader(journal_, -1), MediaError);
+}
+
+// A journal of the first version (raw pictures), as an earlier Tempello left
+// it, written here byte by byte after the documented layout: still read.
+TEST_F(FrameJournalTest, ReadsAJournalOfRawPicturesFromTheFirstVersion) {
+  std::string file;
+  const auto put = [&file](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  const auto fnv = [](const std::string& bytes, std::size_t from, std::size_t size) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::size_t i = from;
+    for (; i + 8 <= from + size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      hash = (hash ^ word) * 0x100000001b3ULL;
+    }
+    for (; i < from + size; ++i) hash = (hash ^ static_cast<std::uint8_t>(bytes[i])) * 0x100000001b3ULL;
+    return hash;
+  };
+  const auto padToBlock = [&file] { file.resize((file.size() + kBlock - 1) / kBlock * kBlock, '\0'); };
+  file += "TMPLJRNL";
+  for (const std::uint64_t field : {1, kWidth, kHeight, 24, 0, 20}) put(field, 4);
+  put(1734000000123, 8);
+  file += std::string("fast") + std::string(28, '\0');
+  put(fnv(file, 0, file.size()), 8);
+  padToBlock();
+  for (const std::int64_t index : {3, 4}) {
+    std::string picture;
+    for (int plane = 0; plane < 3; ++plane)
+      for (int y = 0; y < (plane ? kHeight / 2 : kHeight); ++y)
+        for (int x = 0; x < (plane ? kWidth / 2 : kWidth); ++x) picture.push_back(static_cast<char>(sample(index, plane, x, y)));
+    const std::size_t start = file.size();
+    file += "FRAM";
+    put(0, 4);
+    put(static_cast<std::uint64_t>(index), 8);
+    put(picture.size(), 8);
+    put(fnv(picture, 0, picture.size()), 8);
+    put(fnv(file, start, 32), 8);
+    padToBlock();
+    file += picture;
+    padToBlock();
+  }
+  std::ofstream(journal_, std::ios::binary) << file;
+
+  const FrameJournalReader reader(journal_, -1);
+  EXPECT_EQ(reader.header().tuning.preset, "fast");
+  EXPECT_EQ(reader.header().tuning.crf, 20);
+  ASSERT_EQ(indicesOf(reader), (std::vector<std::int64_t>{3, 4}));
+  const Frame picture = allocatePicture(kWidth, kHeight);
+  reader.load(reader.frames()[1], *picture);
+  EXPECT_TRUE(shows(*picture, 4));
 }
 
 // The writer's own read-back: a frame added is loaded back bit for bit while
