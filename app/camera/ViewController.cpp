@@ -213,7 +213,8 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   delayView_->setGeometry(geometry.delayView);
   cameraNotice_->setGeometry(geometry.preview.adjusted(24, geometry.preview.height() / 2 - 80, -24,
                                                        -(geometry.preview.height() / 2 - 80)));
-  movieNotice_->setGeometry(geometry.preview.adjusted(24, geometry.preview.height() - 130, -24, -24));
+  // At the top of the preview, clear of the setup panel and its readout.
+  movieNotice_->setGeometry(geometry.preview.adjusted(24, 24, -24, -(geometry.preview.height() - 114)));
   if (!wheelAnimation_ || wheelAnimation_->state() != QAbstractAnimation::Running) {
     wheel_->setGeometry(isWheelRaised_ ? geometry.wheelRaised : geometry.wheelLowered);
   }
