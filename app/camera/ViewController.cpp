@@ -103,8 +103,6 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   wireControls();
   wireManualControls();
   wireAids();
-  // The screen stays on for as long as the camera screen runs.
-  services_.idle.setIdleTimerDisabled(true);
 }
 
 ViewController::~ViewController() = default;
@@ -417,7 +415,13 @@ void ViewController::recordingDidFinish(const RecordingOutcome& outcome) {
   if (closeWhenStored_ && !engine_.recorder().isFinishing()) window()->close();
 }
 
-void ViewController::setShutterSelected(bool selected) { bottomBar_->shutterButton()->setSelected(selected); }
+// The shutter is selected from the press (with or without a self-timer) until
+// the capture ends, whichever way: the screen stays on for that long only, and
+// locks as usual otherwise.
+void ViewController::setShutterSelected(bool selected) {
+  bottomBar_->shutterButton()->setSelected(selected);
+  services_.idle.setIdleTimerDisabled(selected);
+}
 
 void ViewController::showCountdown(int secondsLeft) {
   delayView_->setText(QString::number(secondsLeft));

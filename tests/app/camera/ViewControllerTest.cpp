@@ -31,7 +31,7 @@ class ViewControllerTest : public tempello::testing::CameraScreenFixture {
   }
 };
 
-TEST_F(ViewControllerTest, ShowsTheLivePreviewAndKeepsTheScreenAwake) {
+TEST_F(ViewControllerTest, ShowsTheLivePreview) {
   ASSERT_TRUE(previewShowsPictures(2));
   const imaging::PixelBuffer* shown = screen->preview()->shownPicture();
   ASSERT_NE(shown, nullptr);
@@ -39,8 +39,36 @@ TEST_F(ViewControllerTest, ShowsTheLivePreviewAndKeepsTheScreenAwake) {
   EXPECT_EQ(screen->preview()->geometry(), QRectF(0, 40, 393, 524));
   EXPECT_EQ(shown->width(), 393);
   EXPECT_EQ(shown->height(), 524);
-  EXPECT_TRUE(idle.isIdleTimerDisabled());
   EXPECT_EQ(screen->bottomBar()->switchCameraButtton()->currentImage(), "CAMERA=W");
+}
+
+// The screen may lock while the camera screen only shows the preview; it stays
+// on from the shutter press (the self-timer included) until the capture ends,
+// however it ends.
+TEST_F(ViewControllerTest, KeepsTheScreenOnOnlyWhileACaptureIsCommanded) {
+  ASSERT_TRUE(previewShowsPictures(1));
+  EXPECT_FALSE(idle.isIdleTimerDisabled());
+
+  screen->didTapTimer();  // 3 s
+  screen->didTapShutterTest();
+  EXPECT_TRUE(idle.isIdleTimerDisabled());  // counting down
+  screen->didTapShutterTest();              // cancelled
+  EXPECT_FALSE(idle.isIdleTimerDisabled());
+
+  for (int tap = 0; tap < 3; ++tap) screen->didTapTimer();  // back to no self-timer
+  screen->setCapturePlan(CapturePlan{.nframes = 100});
+  screen->didTapShutterTest();
+  ASSERT_TRUE(screen->recorder().isRecording());
+  EXPECT_TRUE(idle.isIdleTimerDisabled());
+  screen->didTapShutterTest();  // stopped by hand
+  EXPECT_FALSE(idle.isIdleTimerDisabled());
+
+  screen->setCapturePlan(CapturePlan{.nframes = 2});
+  screen->didTapShutterTest();
+  EXPECT_TRUE(idle.isIdleTimerDisabled());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isRecording(); }));  // ended by itself
+  EXPECT_FALSE(idle.isIdleTimerDisabled());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isFinishing(); }, std::chrono::seconds(60)));
 }
 
 TEST_F(ViewControllerTest, TheLensButtonShowsTheLensInUse) {
