@@ -58,20 +58,26 @@ AccountServer::AccountServer(AccountSettings settings, QNetworkAccessManager& ne
 void AccountServer::discover(std::function<void(std::variant<ProviderEndpoints, Failure>)> done) {
   whenAnswered(network_.get(requestTo(below(settings_.issuer, ".well-known/openid-configuration"))), "The provider's discovery", [this, done](auto answer) {
     if (auto* failure = std::get_if<Failure>(&answer)) return done(*failure);
-    const QJsonObject document = std::get<QJsonObject>(answer);
-    // The document must speak for the issuer it was fetched from.
-    if (QUrl(document.value("issuer").toString()) != settings_.issuer) {
-      return done(Failure{"The provider's discovery names another issuer"});
-    }
-    ProviderEndpoints endpoints{QUrl(document.value("authorization_endpoint").toString()),
-                                QUrl(document.value("token_endpoint").toString()),
-                                QUrl(document.value("jwks_uri").toString()),
-                                QUrl(document.value("userinfo_endpoint").toString())};
-    if (!endpoints.authorization.isValid() || !endpoints.token.isValid() || !endpoints.keys.isValid()) {
-      return done(Failure{"The provider's discovery lacks an endpoint"});
-    }
-    done(endpoints);
+    done(endpointsFrom(std::get<QJsonObject>(answer), settings_.issuer));
   });
+}
+
+std::variant<ProviderEndpoints, Failure> endpointsFrom(const QJsonObject& document, const QUrl& issuer) {
+  // The document must speak for the issuer it was fetched from.
+  if (QUrl(document.value("issuer").toString()) != issuer) return Failure{"The provider's discovery names another issuer"};
+  ProviderEndpoints endpoints{QUrl(document.value("authorization_endpoint").toString()),
+                              QUrl(document.value("token_endpoint").toString()),
+                              QUrl(document.value("jwks_uri").toString()),
+                              QUrl(document.value("userinfo_endpoint").toString())};
+  if (!endpoints.authorization.isValid() || !endpoints.token.isValid() || !endpoints.keys.isValid()) {
+    return Failure{"The provider's discovery lacks an endpoint"};
+  }
+  for (const QUrl& endpoint : {endpoints.authorization, endpoints.token, endpoints.keys, endpoints.userInfo}) {
+    if (endpoint.isEmpty() || isSafeWebAddress(endpoint)) continue;
+    return Failure{"The provider's discovery names an address that is not https:// (" +
+                   endpoint.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toStdString() + ")"};
+  }
+  return endpoints;
 }
 
 void AccountServer::exchangeCode(const ProviderEndpoints& provider, const std::string& code, const QUrl& redirectUri,

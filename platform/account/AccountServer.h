@@ -3,6 +3,7 @@
 #include "platform/account/AccountSettings.h"
 #include "platform/account/IdToken.h"
 
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
@@ -29,6 +30,11 @@ struct Tokens {
 struct Failure {
   std::string reason;  // says what failed, never a token, code or personal field
 };
+
+// The endpoints a discovery document names for `issuer`, or why they cannot
+// be used: the document speaks for another issuer, lacks an endpoint, or
+// names one that is not a safe address (isSafeWebAddress).
+std::variant<ProviderEndpoints, Failure> endpointsFrom(const QJsonObject& document, const QUrl& issuer);
 
 // The account's two servers over HTTP: the OpenID Connect provider and the
 // database. Every call answers once, on the main thread, with the result or

@@ -15,16 +15,14 @@ bool readableByOthers(const std::filesystem::path& file) {
   return !error && (perms & (perms::group_read | perms::others_read)) != perms::none;
 }
 
-// HTTPS, or plain HTTP to this machine only: tokens and the database's
-// password never cross a network in the clear.
-bool webAddress(const QUrl& url) {
+}  // namespace
+
+bool isSafeWebAddress(const QUrl& url) {
   if (!url.isValid() || url.host().isEmpty()) return false;
   if (url.scheme() == QLatin1String("https")) return true;
   const QString host = url.host();
   return url.scheme() == QLatin1String("http") && (host == "127.0.0.1" || host == "localhost" || host == "::1");
 }
-
-}  // namespace
 
 std::filesystem::path AccountSettings::standardFile() { return paths::config() / "account.ini"; }
 
@@ -38,8 +36,8 @@ std::variant<std::monostate, AccountSettings, std::string> AccountSettings::read
                            ini.value("database/user").toString().toStdString(),
                            ini.value("database/password").toString().toStdString()};
   if (settings.issuer.isEmpty() || settings.clientId.empty()) return std::monostate();
-  if (!webAddress(settings.issuer)) return "provider/issuer in " + file.string() + " is not an https:// address";
-  if (!webAddress(settings.database)) return "database/url in " + file.string() + " is not an https:// address";
+  if (!isSafeWebAddress(settings.issuer)) return "provider/issuer in " + file.string() + " is not an https:// address";
+  if (!isSafeWebAddress(settings.database)) return "database/url in " + file.string() + " is not an https:// address";
   if (!settings.databasePassword.empty() && readableByOthers(file)) {
     return file.string() + " holds the database password but others can read it: chmod 600 " + file.string();
   }

@@ -20,6 +20,11 @@ namespace tempello::account {
 //   url=https://db.example.org           ; a CouchDB server
 //   user=tempello
 //   password=...                         ; the file must then be private (mode 600)
+// HTTPS, or plain HTTP to this machine only (127.0.0.1, localhost, ::1): the
+// rule for every address the account talks to, configured or discovered, so
+// that tokens and the database's password never cross a network in the clear.
+bool isSafeWebAddress(const QUrl& url);
+
 struct AccountSettings {
   QUrl issuer;
   std::string clientId;
