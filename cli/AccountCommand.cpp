@@ -28,7 +28,6 @@ int usageError(const std::string& message) {
 }
 
 bool confirmedOnTerminal() {
-  if (isatty(STDIN_FILENO) == 0) return false;
   std::cerr << "Do you wish to delete your account from our servers? [y/N] " << std::flush;
   std::string answer;
   std::getline(std::cin, answer);
@@ -74,9 +73,15 @@ int runAccount(const std::vector<std::string>& arguments) {
     std::cerr << "tempello account: " << client.unavailableReason().toStdString() << std::endl;
     return 1;
   }
-  if (deleting && !yes && !confirmedOnTerminal()) {
-    std::cerr << "tempello account: nothing was asked (confirm with --yes when not on a terminal)" << std::endl;
-    return 1;
+  if (deleting && !yes) {
+    if (isatty(STDIN_FILENO) == 0) {
+      std::cerr << "tempello account: nothing was asked (confirm with --yes when not on a terminal)" << std::endl;
+      return 1;
+    }
+    if (!confirmedOnTerminal()) {
+      std::cerr << "Nothing deleted." << std::endl;
+      return 1;
+    }
   }
 
   int status = 1;

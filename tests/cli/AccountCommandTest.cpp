@@ -10,6 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace tempello::cli {
 namespace {
 
@@ -46,6 +51,44 @@ TEST_F(AccountCommandTest, WithoutAnAccountServiceItSaysWhatToSet) {
   ASSERT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), 1);
   EXPECT_THAT(process.readAllStandardError().toStdString(), ::testing::HasSubstr("No account service is configured"));
+}
+
+// On a terminal, deleting asks first; "n" deletes nothing and says so, before
+// any server is asked anything.
+TEST_F(AccountCommandTest, AnsweringNoOnTheTerminalDeletesNothing) {
+  QDir(home.path()).mkpath("config");
+  QFile ini(home.filePath("config/account.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[provider]\nissuer=https://id.example.org\nclientId=tempello\n[database]\nurl=https://db.example.org\n");
+  ini.close();
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("TEMPELLO_HOME", home.path().toLocal8Bit().constData(), 1);
+    ::execl(TEMPELLO_BIN_DIR "/tempello", "tempello", "account", "delete", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string said;
+  const auto readUntil = [&](const std::string& text) {
+    char bytes[512];
+    for (int reads = 0; reads < 200 && said.find(text) == std::string::npos; ++reads) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      const ssize_t count = ::read(terminal, bytes, sizeof bytes);
+      if (count <= 0) break;
+      said.append(bytes, static_cast<std::size_t>(count));
+    }
+    return said.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(readUntil("[y/N]")) << said;
+  ASSERT_EQ(::write(terminal, "n\n", 2), 2);
+  EXPECT_TRUE(readUntil("Nothing deleted.")) << said;
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+  EXPECT_EQ(said.find("nothing was asked"), std::string::npos) << said;
 }
 
 TEST_F(AccountCommandTest, SignInRecordsTheUserInTheDatabase) {
