@@ -34,6 +34,9 @@ void BrowserSignIn::start() {
 
 void BrowserSignIn::requestInBrowser(const ProviderEndpoints& provider) {
   redirect_ = std::make_unique<LoopbackRedirect>(request_.state, [this, provider](LoopbackRedirect::Answer answer) {
+    if (std::holds_alternative<LoopbackRedirect::TimedOut>(answer)) {
+      return finish({Outcome::Kind::notAuthorised, "The sign-in was not completed in the browser"});
+    }
     if (auto* refused = std::get_if<LoopbackRedirect::Refused>(&answer)) {
       if (refused->reason == "access_denied") return finish({Outcome::Kind::cancelled, {}});
       return finish({Outcome::Kind::notAuthorised, "The provider refused the sign-in (" + refused->reason + ")"});

@@ -24,7 +24,8 @@ void reply(QTcpSocket* socket, const char* status, const QByteArray& text) {
 
 }  // namespace
 
-LoopbackRedirect::LoopbackRedirect(std::string state, std::function<void(Answer)> done)
+LoopbackRedirect::LoopbackRedirect(std::string state, std::function<void(Answer)> done,
+                                   std::chrono::milliseconds waitLimit)
     : state_(std::move(state)), done_(std::move(done)) {
   connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -33,6 +34,12 @@ LoopbackRedirect::LoopbackRedirect(std::string state, std::function<void(Answer)
     }
   });
   if (server_.listen(QHostAddress::LocalHost, 0)) port_ = server_.serverPort();
+  waitLimit_.setSingleShot(true);
+  connect(&waitLimit_, &QTimer::timeout, this, [this] {
+    server_.close();
+    if (done_) std::exchange(done_, nullptr)(TimedOut{});
+  });
+  if (isListening()) waitLimit_.start(waitLimit);
 }
 
 LoopbackRedirect::~LoopbackRedirect() = default;
@@ -57,12 +64,13 @@ void LoopbackRedirect::answer(QTcpSocket* socket) {
   Answer result = Refused{"no code"};
   if (query.hasQueryItem("code")) {
     result = Code{query.queryItemValue("code", QUrl::FullyDecoded).toStdString()};
-    reply(socket, "200 OK", "Signed in. You can close this page and go back to Tempello.");
+    reply(socket, "200 OK", "Back to Tempello: it finishes the sign-in and says how it went. You can close this page.");
   } else {
     result = Refused{query.queryItemValue("error", QUrl::FullyDecoded).toStdString()};
     reply(socket, "200 OK", "The sign-in did not complete. You can close this page.");
   }
   server_.close();
+  waitLimit_.stop();
   std::exchange(done_, nullptr)(std::move(result));
 }
 

@@ -93,6 +93,41 @@ TEST_F(LoopbackRedirectTest, ACancelledSignInComesBackAsTheProvidersError) {
   EXPECT_EQ(std::get<LoopbackRedirect::Refused>(*answer).reason, "access_denied");
 }
 
+// A sign-in left in the browser does not keep a port open for ever.
+TEST(LoopbackRedirect, GivesUpAfterItsWaitLimitAndClosesThePort) {
+  int answers = 0;
+  std::optional<LoopbackRedirect::Answer> answer;
+  LoopbackRedirect redirect(
+      "the-state",
+      [&](LoopbackRedirect::Answer given) {
+        answer = std::move(given);
+        ++answers;
+      },
+      std::chrono::milliseconds(200));
+  ASSERT_TRUE(redirect.isListening());
+  ASSERT_TRUE(runEventsUntil([&] { return answers > 0; }));
+  EXPECT_TRUE(std::holds_alternative<LoopbackRedirect::TimedOut>(*answer));
+  EXPECT_FALSE(redirect.isListening());
+  QNetworkAccessManager browser;
+  QNetworkReply* reply = browser.get(QNetworkRequest(QUrl(redirect.redirectUri().toString() + "?code=late&state=the-state")));
+  ASSERT_TRUE(runEventsUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(reply->error(), QNetworkReply::ConnectionRefusedError);
+  EXPECT_EQ(answers, 1);
+  delete reply;
+}
+
+// The page after the code says no outcome: the code is not redeemed yet.
+TEST_F(LoopbackRedirectTest, ThePageAfterACodeClaimsNoOutcome) {
+  QUrl url = redirect.redirectUri();
+  url.setQuery("code=abc&state=the-state");
+  QNetworkReply* reply = browser.get(QNetworkRequest(url));
+  ASSERT_TRUE(runEventsUntil([&] { return reply->isFinished(); }));
+  const QByteArray page = reply->readAll();
+  EXPECT_FALSE(page.contains("Signed in")) << page.toStdString();
+  EXPECT_TRUE(page.contains("says how it went")) << page.toStdString();
+  delete reply;
+}
+
 TEST(LoopbackRedirect, TheBrowserGetsItsPageEvenWhenTheListenerGoesWithTheAnswer) {
   // What a screen does when the sign-in ends: it drops the sign-in, and its listener, at once.
   std::unique_ptr<LoopbackRedirect> redirect;
