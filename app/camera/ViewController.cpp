@@ -355,7 +355,7 @@ void ViewController::recordingDidStart() {
 }
 
 void ViewController::recordingDidStop() {
-  setWindowTitle(tr("Tempello"));
+  window()->setWindowTitle(tr("Tempello"));
   const QPointer<HVButton> button(bottomBar_->timeLapseButton());
   recapView_->setViewState(ViewState::hidden, [button] {
     if (button) button->setTouchable(true);
@@ -371,7 +371,9 @@ void ViewController::recordingDidStop() {
 
 void ViewController::recordingProgress(std::int64_t count, std::int64_t total) {
   recapView_->updateProgress(count, total);
-  setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
+  // The window's own title, the one the desktop shows, also when this screen
+  // lies inside another window.
+  window()->setWindowTitle(tr("Tempello — frame %1 of %2").arg(count).arg(total));
 }
 
 void ViewController::finishingProgress(const FinishingProgress& progress) {

@@ -113,11 +113,15 @@ void HVScrollingIndicator::ungrabMouseEvent(QEvent* event) {
   QGraphicsWidget::ungrabMouseEvent(event);
 }
 
+// As on the desktop's sliders, rolling the wheel up takes the next step (a
+// higher value) and down the one before; scrolling sideways follows the
+// ruler, right for the next step.
 void HVScrollingIndicator::wheelEvent(QGraphicsSceneWheelEvent* event) {
-  wheelRemainder_ += event->delta();
+  const int towardsNext = event->orientation() == Qt::Vertical ? event->delta() : -event->delta();
+  wheelRemainder_ += towardsNext;
   const int notches = wheelRemainder_ / kWheelNotch;
   wheelRemainder_ -= notches * kWheelNotch;
-  if (notches != 0) stepBy(-notches);
+  if (notches != 0) stepBy(notches);
   event->accept();
 }
 

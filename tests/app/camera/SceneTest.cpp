@@ -68,6 +68,9 @@ TEST_F(SceneTest, WithoutBothPermissionsThePageComesFirstAndContinuePresentsTheC
 TEST_F(SceneTest, ClosingTheWindowDuringACaptureStoresItsMovieThenCloses) {
   auto scene = openScene(true);
   ASSERT_NO_FATAL_FAILURE(startRecording(*scene));
+  // The desktop shows the window's own title: it counts the frames.
+  ASSERT_TRUE(runEventsUntil([&] { return scene->windowTitle().startsWith("Tempello — frame "); }))
+      << scene->windowTitle().toStdString();
 
   EXPECT_FALSE(scene->close()) << "the window waits for the movie";
   EXPECT_TRUE(scene->isVisible());

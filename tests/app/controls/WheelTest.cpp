@@ -224,21 +224,21 @@ TEST_F(Wheel, OneHapticPerChangeOfStepHoweverManyTicksAreCrossed) {
 TEST_F(Wheel, MouseWheelNotchesStepLikeADrag) {
   QSignalSpy steps(wheel, &HVIndicatorView::stepSelected);
   wheel->showStep(2.4);
-  turnWheel({0, -120});  // rolled down: the next step
+  turnWheel({0, 120});  // rolled up, as on a slider: the next step
   EXPECT_DOUBLE_EQ(scroller->contentOffsetX(), 30);
   EXPECT_FALSE(scroller->isMoving());
   EXPECT_EQ(feedback.count(), 1);
   ASSERT_EQ(steps.size(), 1);
   EXPECT_EQ(steps[0][0].toInt(), 3);
 
-  for (int i = 0; i < 3; ++i) turnWheel({0, -40});  // a trackpad: three small deltas make a notch
+  for (int i = 0; i < 3; ++i) turnWheel({0, 40});  // a trackpad: three small deltas make a notch
   EXPECT_DOUBLE_EQ(scroller->contentOffsetX(), 40);
-  turnWheel({0, 240});  // two notches up at once: one movement, one haptic
+  turnWheel({0, -240});  // two notches down at once: one movement, one haptic
   EXPECT_DOUBLE_EQ(scroller->contentOffsetX(), 20);
   EXPECT_EQ(feedback.count(), 3);
-  turnWheel({-120, 0});  // scrolled right
+  turnWheel({-120, 0});  // scrolled right, along the ruler: the next step
   EXPECT_DOUBLE_EQ(scroller->contentOffsetX(), 30);
-  for (int i = 0; i < 5; ++i) turnWheel({0, 120});
+  for (int i = 0; i < 5; ++i) turnWheel({0, -120});
   EXPECT_DOUBLE_EQ(scroller->contentOffsetX(), 0);
   EXPECT_EQ(steps.last()[0].toInt(), 0);
 }
