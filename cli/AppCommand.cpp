@@ -35,7 +35,8 @@ const char* const kAppUsage =
     "                    sign-in page) or permissions (the permission page)\n"
     "  --aids LIST       switch viewfinder aids on at start, comma-separated: histogram,\n"
     "                    peaking, stripes, level, grid\n"
-    "  --window WxH      the window's size in points, each side 320 to 2560 (default 393x852)\n";
+    "  --window WxH      the window's size in points, each side 320 to 2560 (default: the size it\n"
+    "                    had when last closed, or 393x852 fitted to the screen)\n";
 
 namespace {
 
@@ -51,7 +52,7 @@ struct AppArguments {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::string> open;
   std::vector<std::string> aids;
-  QSize window = CameraAppOptions{}.window;
+  std::optional<QSize> window;
 };
 
 // "WIDTHxHEIGHT", each a whole number of points within the window's limits.

@@ -9,6 +9,7 @@
 #include "app/settings/SettingsNavigation.h"
 #include "app/shell/SceneDelegate.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/WindowPlacement.h"
 #include "platform/account/AccountClient.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -182,12 +183,21 @@ int runCameraApp(const CameraAppOptions& options) {
   if (options.activation != nullptr) {
     QObject::connect(options.activation, &shell::SingleInstance::activated, &scene, &SceneDelegate::bringToFront);
   }
-  scene.resize(options.window);
+  const shell::WindowPlacement placement(paths::config() / "window.ini");
+  if (options.window) {
+    scene.resize(*options.window);
+  } else if (options.screenshot) {
+    scene.resize(shell::WindowPlacement::kDefaultSize);
+  } else {
+    placement.restore(scene);
+  }
   scene.show();
   ViewController* camera = scene.camera();
-  const auto runWindow = [&scene] {
+  const auto runWindow = [&scene, &placement] {
     scene.endOnInterruptSignals();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    placement.save(scene);
+    return status;
   };
   if (camera == nullptr) return options.screenshot ? takeScreenshot(scene, nullptr, *options.screenshot) : runWindow();
 

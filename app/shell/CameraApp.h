@@ -28,8 +28,10 @@ struct CameraAppOptions {
   // Names from viewfinderAids(), switched on at start.
   std::vector<std::string> aids;
   // The window's size in points at start; the camera screen lays itself out for
-  // whatever size the window has.
-  QSize window{393, 852};
+  // whatever size the window has. None: the size and place the window had when
+  // it last closed, or the phone-shaped default fitted to the screen
+  // (shell::WindowPlacement); a screenshot gets the default as it is.
+  std::optional<QSize> window;
   // When set, its activated() brings the window to the front (a second start).
   shell::SingleInstance* activation = nullptr;
 };
