@@ -174,6 +174,91 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
         <source>Writing stopped early.</source>
         <translation>Das Schreiben wurde vorzeitig beendet.</translation>
     </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Self-timer</source>
+        <translation>Selbstauslöser</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Level</source>
+        <translation>Wasserwaage</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Grid</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Shutter speed</source>
+        <translation>Belichtungszeit</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Exposure bias</source>
+        <translation>Belichtungskorrektur</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Focus</source>
+        <translation>Fokus</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>White balance</source>
+        <translation>Weißabgleich</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Focus peaking</source>
+        <translation>Fokus-Peaking</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Histogram</source>
+        <translation>Histogramm</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Highlight stripes</source>
+        <translation>Überbelichtungswarnung</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Videos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Full resolution or cine 4K</source>
+        <translation>Volle Auflösung oder Cine 4K</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Record a time-lapse (Space)</source>
+        <translation>Zeitraffer aufnehmen (Leertaste)</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Time-lapse setup</source>
+        <translation>Zeitraffer einrichten</translation>
+    </message>
+    <message>
+        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <source>Lens</source>
+        <translation>Objektiv</translation>
+    </message>
 </context>
 <context>
     <name>tempello::gallery::BottomBar</name>

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QTimer>
@@ -103,6 +104,7 @@ ViewController::ViewController(CameraServices services, QWidget* parent)
   wireControls();
   wireManualControls();
   wireAids();
+  giveToolTips();
 }
 
 ViewController::~ViewController() = default;
@@ -307,8 +309,60 @@ void ViewController::didTapTiltmeter() {
 }
 
 void ViewController::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && event->key() == Qt::Key_Space) {
+    didTapShutterTest();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Escape && closeTopPanel()) return;
+  if (event->matches(QKeySequence::Quit) ||
+      (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Q)) {
+    window()->close();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_F11) {
+    window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen);
+    return;
+  }
   if (services_.motion.handleKey(event->key(), event->modifiers())) return;
   QGraphicsView::keyPressEvent(event);
+}
+
+bool ViewController::closeTopPanel() {
+  if (isWheelRaised_) {
+    moveWheel(false);
+    return true;
+  }
+  if (recapView_->currentViewState() == ViewState::showing) {
+    didTapDashboardButton();
+    return true;
+  }
+  return false;
+}
+
+void ViewController::giveToolTips() {
+  const std::pair<QGraphicsItem*, QString> tips[] = {
+      {topBar_->timerView(), tr("Self-timer")},
+      {topBar_->tiltView(), tr("Level")},
+      {topBar_->gridView(), tr("Grid")},
+      {topBar_->settingsView(), tr("Settings")},
+      {menuBar_->isoView(), tr("ISO")},
+      {menuBar_->ssView(), tr("Shutter speed")},
+      {menuBar_->evView(), tr("Exposure bias")},
+      {menuBar_->fcView(), tr("Focus")},
+      {menuBar_->wbView(), tr("White balance")},
+      {stackView_->fpButton(), tr("Focus peaking")},
+      {stackView_->histoButton(), tr("Histogram")},
+      {stackView_->zsButton(), tr("Highlight stripes")},
+      {bottomBar_->thumbnail(), tr("Videos")},
+      {bottomBar_->resolutionButton(), tr("Full resolution or cine 4K")},
+      {bottomBar_->shutterButton(), tr("Record a time-lapse (Space)")},
+      {bottomBar_->timeLapseButton(), tr("Time-lapse setup")},
+      {bottomBar_->switchCameraButtton(), tr("Lens")},
+  };
+  for (const auto& [item, tip] : tips) {
+    if (item != nullptr) item->setToolTip(tip);
+  }
 }
 
 void ViewController::didTapSwitchCamera() {

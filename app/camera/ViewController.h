@@ -161,7 +161,10 @@ class ViewController : public QGraphicsView,
   void resizeEvent(QResizeEvent* event) override;
   // Closing during a capture stops it and closes once its movie is stored.
   void closeEvent(QCloseEvent* event) override;
-  // Keys the screen does not use turn a simulated device.
+  // Space presses the shutter, Escape lowers a wheel or closes the setup
+  // panel, Ctrl+Q closes the window (as closing it does: a capture stores its
+  // movie first), F11 switches full screen; keys the screen does not use turn
+  // a simulated device.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -199,6 +202,10 @@ class ViewController : public QGraphicsView,
   void updateReadouts();
   // Viewfinder aids.
   void wireAids();
+  void giveToolTips();
+  // Escape: lowers a raised wheel, else closes the setup panel; false when
+  // neither was up.
+  bool closeTopPanel();
   // Switches an overlay and its toggle; a toggle whose overlay cannot run is disabled.
   void toggleOverlay(HVButton* toggle, bool (ViewfinderAids::*show)(bool));
   void postHistogram(const analysis::HistoData& data);

@@ -4,12 +4,15 @@
 
 #include "app/camera/HVCameraNoticeView.h"
 #include "app/controls/HVBottomBar.h"
+#include "app/controls/HVIndicatorView.h"
+#include "app/controls/RecapView.h"
 #include "app/controls/HVTopBar.h"
 #include "platform/base/Paths.h"
 #include "tests/app/camera/CameraScreenFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tempello {
@@ -69,6 +72,40 @@ TEST_F(ViewControllerTest, KeepsTheScreenOnOnlyWhileACaptureIsCommanded) {
   ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isRecording(); }));  // ended by itself
   EXPECT_FALSE(idle.isIdleTimerDisabled());
   ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isFinishing(); }, std::chrono::seconds(60)));
+}
+
+// The keys a desktop user tries: Space for the shutter, Escape for a raised
+// wheel and then the setup panel, F11 for full screen, Ctrl+Q to close.
+TEST_F(ViewControllerTest, KeysPressTheShutterClosePanelsAndTheWindow) {
+  ASSERT_TRUE(previewShowsPictures(1));
+  screen->setCapturePlan(CapturePlan{.nframes = 100});
+  QTest::keyClick(screen.get(), Qt::Key_Space);
+  EXPECT_TRUE(screen->recorder().isRecording());
+  QTest::keyClick(screen.get(), Qt::Key_Space);
+  EXPECT_FALSE(screen->recorder().isRecording());
+  ASSERT_TRUE(runEventsUntil([&] { return !screen->recorder().isFinishing(); }, std::chrono::seconds(60)));
+
+  screen->finishAnimations();
+  screen->didTapDashboardButton();
+  screen->didTapISO();
+  screen->finishAnimations();
+  ASSERT_EQ(screen->recapView()->currentViewState(), ViewState::showing);
+  ASSERT_EQ(screen->wheel()->geometry(), screen->geometry().wheelRaised);
+  QTest::keyClick(screen.get(), Qt::Key_Escape);
+  screen->finishAnimations();
+  EXPECT_EQ(screen->wheel()->geometry(), screen->geometry().wheelLowered);
+  EXPECT_EQ(screen->recapView()->currentViewState(), ViewState::showing);
+  QTest::keyClick(screen.get(), Qt::Key_Escape);
+  screen->finishAnimations();
+  EXPECT_EQ(screen->recapView()->currentViewState(), ViewState::hidden);
+
+  QTest::keyClick(screen.get(), Qt::Key_F11);
+  EXPECT_TRUE(screen->isFullScreen());
+  QTest::keyClick(screen.get(), Qt::Key_F11);
+  EXPECT_FALSE(screen->isFullScreen());
+  EXPECT_EQ(screen->bottomBar()->shutterButton()->toolTip(), "Record a time-lapse (Space)");
+  QTest::keyClick(screen.get(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(screen->isVisible());
 }
 
 TEST_F(ViewControllerTest, TheLensButtonShowsTheLensInUse) {
