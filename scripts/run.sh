@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# The program only: the tests are the other command's.
+bash scripts/build.sh -DTEMPELLO_BUILD_TESTS=OFF
 build/bin/tempello capture --frames 30 --interval 0.5s
 build/bin/tempello library list

@@ -68,7 +68,9 @@ TEST_F(ManualControlsScreenTest, EveryMenuCellRaisesTheWheelOverTheMenuBarAndMar
     EXPECT_TRUE(isAccent(item));
     EXPECT_NE(item->backgroundColor().alpha(), 0);
     for (const HVCameraSettingView* other : menu().allViews()) {
-      if (other != item) EXPECT_EQ(other->backgroundColor().alpha(), 0);
+      if (other != item) {
+        EXPECT_EQ(other->backgroundColor().alpha(), 0);
+      }
     }
   }
   // Focus and white balance, 50 and 65 steps.

@@ -389,7 +389,6 @@ TEST_F(RecorderTest, ExposuresThatStackedTooFewCameraFramesAreNoted) {
 }
 
 TEST(RecordingOutcomeText, TimingNotesSayWhatWasLateOrThin) {
-  using Thin = RecordingOutcome::ThinExposure;
   const struct {
     RecordingOutcome outcome;
     std::string notes;

@@ -122,7 +122,9 @@ class AccountScreenTest : public ::testing::Test {
     navigation_->finishAnimations();
     LoginViewController2* page = navigation_->loginPage();
     EXPECT_NE(page, nullptr);
-    if (page != nullptr) EXPECT_EQ(navigation_->currentWidget(), page);
+    if (page != nullptr) {
+      EXPECT_EQ(navigation_->currentWidget(), page);
+    }
     return page;
   }
   // Waits until the page's sign-in has ended.

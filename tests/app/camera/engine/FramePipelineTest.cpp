@@ -88,7 +88,7 @@ TEST_F(FramePipelineTest, InsideAWindowFramesAreStackedAndTheStackIsRecordedAndS
 imaging::PixelBufferPtr halfWhiteFrame() {
   auto frame = imaging::PixelBuffer::create(16, 16);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) std::fill_n(frame->row(y) + 4 * x, 4, std::uint8_t{x < 8 ? 20 : 255});
+    for (int x = 0; x < 16; ++x) std::fill_n(frame->row(y) + 4 * x, 4, static_cast<std::uint8_t>(x < 8 ? 20 : 255));
   }
   return frame;
 }
