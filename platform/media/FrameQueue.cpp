@@ -39,11 +39,6 @@ Frame FrameQueue::evictNewest(const std::function<bool(std::int64_t)>& isSafe) {
   return nullptr;
 }
 
-std::size_t FrameQueue::queuedFrames() const {
-  std::lock_guard lock(mutex_);
-  return queued_.size();
-}
-
 bool FrameQueue::push(Frame picture, std::int64_t index) {
   {
     std::lock_guard lock(mutex_);

@@ -41,8 +41,6 @@ class FrameQueue {
   // taken from it: the frame stays queued without its picture. Null when no
   // queued frame has a picture that is safe.
   Frame evictNewest(const std::function<bool(std::int64_t)>& isSafe);
-  // Frames queued, with or without their pictures.
-  std::size_t queuedFrames() const;
   // Queues a taken picture; false when the queue is closed (it keeps the
   // picture as a free one).
   bool push(Frame picture, std::int64_t index);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace tempello::media {
 namespace {
 
@@ -45,6 +48,29 @@ TEST_F(MediaFrameQueue, MakesPicturesUpToItsCapacityAndReusesThem) {
   EXPECT_TRUE(queue.hasRoom());
   EXPECT_EQ(queue.take().get(), firstAddress);  // the same picture again
   EXPECT_EQ(made_, 2);
+}
+
+// When every picture is taken, the newest queued frame whose picture is safe
+// elsewhere gives it up and stays queued, in its place, without it.
+TEST_F(MediaFrameQueue, TheNewestSafeFrameGivesUpItsPictureAndStaysQueued) {
+  FrameQueue queue = queueOf(3);
+  std::vector<AVFrame*> addresses;
+  for (std::int64_t index : {0, 1, 2}) {
+    Frame picture = queue.take();
+    addresses.push_back(picture.get());
+    ASSERT_TRUE(queue.push(std::move(picture), index));
+  }
+  EXPECT_FALSE(queue.take());
+  EXPECT_FALSE(queue.evictNewest([](std::int64_t) { return false; }));
+  const Frame evicted = queue.evictNewest([](std::int64_t index) { return index <= 1; });
+  EXPECT_EQ(evicted.get(), addresses[1]);
+  for (std::int64_t index : {0, 1, 2}) {
+    std::optional<QueuedPicture> popped = queue.pop();
+    ASSERT_TRUE(popped);
+    EXPECT_EQ(popped->index, index);
+    EXPECT_EQ(popped->picture.get(), index == 1 ? nullptr : addresses[static_cast<std::size_t>(index)]);
+  }
+  EXPECT_EQ(made_, 3);
 }
 
 TEST_F(MediaFrameQueue, HandsOutPicturesInOrder) {
