@@ -4,7 +4,6 @@
 #include "platform/base/Log.h"
 #include "platform/media/MovieRecovery.h"
 
-#include <algorithm>
 #include <future>
 
 namespace tempello {
@@ -33,17 +32,12 @@ std::vector<RecordingOutcome> storeInterruptedCaptures(photos::PhotoLibrary& lib
 
 std::vector<std::filesystem::path> capturesBeingWritten(const std::filesystem::path& documents) {
   std::vector<std::filesystem::path> movies;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entries(documents, error);
-       !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const auto movie = media::ProgressMarker::movieOf(entries->path());
-    if (!movie) continue;
+  for (const std::filesystem::path& marker : media::ProgressMarker::markersIn(documents)) {
     // A marker nobody holds can be claimed for a moment (and is let go at once).
-    if (media::ProgressMarker::claimAbandoned(entries->path())) continue;
+    if (media::ProgressMarker::claimAbandoned(marker)) continue;
     std::error_code gone;
-    if (std::filesystem::exists(entries->path(), gone)) movies.push_back(*movie);
+    if (std::filesystem::exists(marker, gone)) movies.push_back(*media::ProgressMarker::movieOf(marker));
   }
-  std::sort(movies.begin(), movies.end());
   return movies;
 }
 

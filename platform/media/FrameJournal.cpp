@@ -172,8 +172,6 @@ fs::path journalFileOf(const fs::path& movie) {
 
 FrameJournal::FrameJournal(fs::path file, const JournalHeader& header)
     : file_(std::move(file)),
-      width_(header.width),
-      height_(header.height),
       writing_(std::make_unique<JournalCodec>()),
       reading_(std::make_unique<JournalCodec>()) {
   const std::array<std::uint8_t, kBlock> block = encodeHeader(header);
@@ -195,7 +193,7 @@ FrameJournal::FrameJournal(fs::path file, const JournalHeader& header)
   thread_ = std::thread([this] { run(); });
 }
 
-FrameJournal::~FrameJournal() { stop(); }
+FrameJournal::~FrameJournal() { finish(); }
 
 void FrameJournal::add(const AVFrame& picture, std::int64_t index) {
   {
@@ -281,15 +279,13 @@ std::chrono::steady_clock::duration FrameJournal::longestWait() const {
   return longestWait_;
 }
 
-void FrameJournal::finish() { stop(); }
-
 void FrameJournal::remove() {
-  stop();
+  finish();
   fd_.reset();
   asMediaError([&] { files::removeName(file_); });
 }
 
-void FrameJournal::stop() {
+void FrameJournal::finish() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

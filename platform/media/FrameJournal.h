@@ -119,12 +119,9 @@ class FrameJournal {
   // False when the frame was skipped: the movie holds it already.
   bool write(const Pending& pending);
   void freeReleased();
-  void stop();
   void copiedOut(std::int64_t index);
 
   const std::filesystem::path file_;
-  const int width_;
-  const int height_;
   files::UniqueFd fd_;
   std::int64_t end_ = 0;                   // the thread's
   std::unique_ptr<JournalCodec> writing_;  // the thread's

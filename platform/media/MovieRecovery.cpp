@@ -27,18 +27,6 @@ namespace {
 constexpr std::int64_t kShortestMovie = 2;
 constexpr auto kProgressEvery = std::chrono::seconds(5);
 
-std::vector<fs::path> markersIn(const fs::path& folder) {
-  std::vector<fs::path> markers;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    if (entry.symlink_status(error).type() == fs::file_type::regular && ProgressMarker::movieOf(entry.path()))
-      markers.push_back(entry.path());
-  }
-  if (error) logLine("Cannot look for interrupted movies in " + folder.string() + ": " + error.message());
-  std::sort(markers.begin(), markers.end());
-  return markers;
-}
-
 std::uint64_t bigEndian(const unsigned char* bytes, int count) {
   std::uint64_t value = 0;
   for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
@@ -179,7 +167,7 @@ std::optional<RecoveredMovie> recover(const fs::path& movie, ProgressMarker& mar
 std::vector<RecoveredMovie> recoverInterruptedMovies(const fs::path& folder) {
   ProgressMarker::removeLeftovers(folder);
   std::vector<RecoveredMovie> recovered;
-  for (const fs::path& markerFile : markersIn(folder)) {
+  for (const fs::path& markerFile : ProgressMarker::markersIn(folder)) {
     std::optional<ProgressMarker> marker = ProgressMarker::claimAbandoned(markerFile);
     if (!marker) continue;  // a live writer's, or already gone
     if (auto movie = recover(*ProgressMarker::movieOf(markerFile), *marker)) recovered.push_back(*movie);

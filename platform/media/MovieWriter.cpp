@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <vector>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace tempello::media {
 
@@ -85,6 +85,8 @@ class MovieWriter::Impl {
 
  private:
   void open();
+  // The journal once writing has started; null before.
+  const FrameJournal* startedJournal() const;
   files::CreatedFile createMovieFile();
   Frame takePicture();
   void run();
@@ -291,28 +293,36 @@ WriterStatus MovieWriter::Impl::status() const {
   return status;
 }
 
+// Other threads read journal_ only once status_ says that open() has set it.
+const FrameJournal* MovieWriter::Impl::startedJournal() const {
+  return status_ == WriterStatus::prepared ? nullptr : journal_.get();
+}
+
 std::string MovieWriter::Impl::error() const {
   {
     std::lock_guard lock(mutex_);
     if (!error_.empty()) return error_;
   }
-  return status_ == WriterStatus::prepared || !journal_ ? std::string() : journal_->failure();
+  const FrameJournal* journal = startedJournal();
+  return journal != nullptr ? journal->failure() : std::string();
 }
 
 // The frames in the movie and those after them in the journal: both hold a
 // beginning of the frames appended.
 std::int64_t MovieWriter::Impl::framesOnDisk() const {
   const std::int64_t inMovie = framesInMovie_;
-  return status_ == WriterStatus::prepared || !journal_ ? inMovie : std::max(inMovie, journal_->durableCount());
+  const FrameJournal* journal = startedJournal();
+  return journal != nullptr ? std::max(inMovie, journal->durableCount()) : inMovie;
 }
 
 std::int64_t MovieWriter::Impl::journalBytes() const {
-  return status_ == WriterStatus::prepared || !journal_ ? 0 : journal_->bytesWritten();
+  const FrameJournal* journal = startedJournal();
+  return journal != nullptr ? journal->bytesWritten() : 0;
 }
 
 std::chrono::steady_clock::duration MovieWriter::Impl::longestJournalWait() const {
-  return status_ == WriterStatus::prepared || !journal_ ? std::chrono::steady_clock::duration{}
-                                                        : journal_->longestWait();
+  const FrameJournal* journal = startedJournal();
+  return journal != nullptr ? journal->longestWait() : std::chrono::steady_clock::duration{};
 }
 
 fs::path MovieWriter::Impl::output() const {
@@ -395,14 +405,9 @@ void MovieWriter::Impl::complete() {
       status_ = WriterStatus::completed;  // the marker stays until markStored()
     });
   }
-  if (status_ != WriterStatus::completed) {
-    // What the journal holds is kept for the next start; its count is final
-    // once it has written what it was given.
-    try {
-      journal_->finish();
-    } catch (const MediaError&) {
-    }
-  }
+  // What the journal holds is kept for the next start; its count is final
+  // once it has written what it was given.
+  if (status_ != WriterStatus::completed) journal_->finish();
   Completion completion;
   {
     std::lock_guard lock(mutex_);

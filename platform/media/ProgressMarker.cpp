@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -20,6 +21,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMarkerSuffix = ".writing";
+// The marker is made under "<marker>.<pid>.new" and then renamed.
+constexpr std::string_view kPrivateSuffix = ".new";
+
+fs::path privateNameOf(const fs::path& marker, pid_t pid) {
+  fs::path name = marker;
+  name += "." + std::to_string(pid) + std::string(kPrivateSuffix);
+  return name;
+}
 
 bool sameFile(int fd, const fs::path& path) {
   struct stat opened {}, named {};
@@ -42,9 +51,8 @@ files::UniqueFd createPrivately(const fs::path& privateName) {
 // The movie and the process of a marker's private name, "<movie>.writing.<pid>.new".
 std::optional<std::pair<fs::path, pid_t>> privateNameParts(const fs::path& file) {
   const std::string name = file.filename().string();
-  constexpr std::string_view kNew = ".new";
-  if (!name.ends_with(kNew)) return std::nullopt;
-  const std::string stem = name.substr(0, name.size() - kNew.size());
+  if (!name.ends_with(kPrivateSuffix)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - kPrivateSuffix.size());
   const std::size_t dot = stem.rfind('.');
   if (dot == std::string::npos || dot + 1 == stem.size()) return std::nullopt;
   const std::string pid = stem.substr(dot + 1);
@@ -75,6 +83,18 @@ void ProgressMarker::removeLeftovers(const fs::path& folder) {
   }
 }
 
+std::vector<fs::path> ProgressMarker::markersIn(const fs::path& folder) {
+  std::vector<fs::path> markers;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (entry.symlink_status(error).type() == fs::file_type::regular && movieOf(entry.path()))
+      markers.push_back(entry.path());
+  }
+  if (error) logLine("Cannot look for interrupted movies in " + folder.string() + ": " + error.message());
+  std::sort(markers.begin(), markers.end());
+  return markers;
+}
+
 fs::path ProgressMarker::markerOf(const fs::path& movie) {
   fs::path marker = movie;
   marker += kMarkerSuffix;
@@ -89,8 +109,7 @@ std::optional<fs::path> ProgressMarker::movieOf(const fs::path& file) {
 
 ProgressMarker ProgressMarker::create(const fs::path& movie) {
   const fs::path marker = markerOf(movie);
-  fs::path privateName = marker;
-  privateName += "." + std::to_string(::getpid()) + ".new";
+  const fs::path privateName = privateNameOf(marker, ::getpid());
   files::UniqueFd fd = asMediaError([&] { return createPrivately(privateName); });
   // rename replaces the name `marker`, also a link planted there, never its target.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::rename(privateName.c_str(), marker.c_str()) != 0) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace tempello::media {
 
@@ -27,6 +28,10 @@ class ProgressMarker {
   // the marker's private name ("<movie>.writing.<pid>.new") of a process that
   // is gone, and its movie when that is still empty and unmarked. Logs each.
   static void removeLeftovers(const std::filesystem::path& folder);
+
+  // The markers in `folder` (plain files, never links), sorted by name; logs a
+  // folder that cannot be read.
+  static std::vector<std::filesystem::path> markersIn(const std::filesystem::path& folder);
 
   static std::filesystem::path markerOf(const std::filesystem::path& movie);
   // The movie a marker belongs to; none if `file` is not a marker.
