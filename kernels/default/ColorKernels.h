@@ -10,8 +10,16 @@
 // they write nothing.
 namespace tempello::kernels {
 
-// A pixel is a highlight when its brightest colour channel reaches this (95 %).
+// A pixel is a highlight when its luma reaches this (95 %), as a video
+// camera's zebra marks it: white and near-white areas, not saturated colours
+// such as a red sign, a blue sky or focus peaking's coloured outlines.
 inline constexpr std::uint8_t kHighlightLevel = 242;
+
+// Luma of a BGRA8 pixel in 8-bit fixed point, Rec. 709 weights
+// (0.2126 R + 0.7152 G + 0.0722 B as 54, 183 and 19 of 256): exact for greys.
+inline std::uint8_t lumaOf(const std::uint8_t* bgra) {
+  return static_cast<std::uint8_t>((19 * bgra[0] + 183 * bgra[1] + 54 * bgra[2] + 128) >> 8);
+}
 
 // Inputs (stripe image, input image). Highlights show the stripe pixel laid
 // over the input with the stripe's own alpha:

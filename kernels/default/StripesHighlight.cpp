@@ -1,6 +1,5 @@
 #include "kernels/default/ColorKernels.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tempello::kernels {
@@ -25,8 +24,7 @@ void stripesHighlight(const std::uint8_t* const* inputs, std::int32_t inputCount
   // word copy. (Blending every pixel and selecting vectorises, but into byte
   // stores that cost more than this.)
   for (std::int32_t i = 0; i < 4 * count; i += 4) {
-    const std::uint8_t brightest = std::max(std::max(input[i], input[i + 1]), input[i + 2]);
-    if (brightest >= kHighlightLevel) {
+    if (lumaOf(input + i) >= kHighlightLevel) {
       const std::uint16_t alpha = stripes[i + 3];
       for (int c = 0; c < 3; ++c) output[i + c] = over(stripes[i + c], input[i + c], alpha);
       output[i + 3] = input[i + 3];

@@ -178,16 +178,22 @@ TEST_F(Overlays, StripesStayPutFromFrameToFrameAndOnlyInsideTheRectangle) {
   }
 }
 
-// Peaking first, then stripes over the peaked picture: the red lines count as
-// highlights, so the stripes cross them; the mid-grey and dark areas stay.
+// Peaking first, then stripes over the peaked picture: peaking's red lines are
+// a saturated colour, not a highlight, so the stripes leave them red; a white
+// area beside them is striped.
 TEST_F(Overlays, StripesAreLaidOverThePeakedPicture) {
-  const auto edgeAt = [](int x, int) { return x < 20 ? grey(30) : grey(150); };
+  const auto edgeAt = [](int x, int) { return x < 20 ? grey(30) : grey(250); };
   const Image frame = picture(40, 30, edgeAt);
   const Image peaked = manager.applyFocusPeaking(frame, 1);
+  const Rendered peakedOnly(peaked, 40, 30);
+  const Pixel peakingRed = peakedOnly.at(19, 0);
+  ASSERT_NE(peakingRed, grey(30));
   const Rendered both(manager.applyHighlightStripes(peaked, 0, frame.extent()), 40, 30);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
-      const Pixel expected = x == 19 || x == 20 ? (whiteStripeAt(x, y, 0) ? kWhite : kBlack) : edgeAt(x, y);
+      Pixel expected = edgeAt(x, y);
+      if (x == 19 || x == 20) expected = peakingRed;
+      else if (x > 20) expected = whiteStripeAt(x, y, 0) ? kWhite : kBlack;
       ASSERT_EQ(both.at(x, y), expected) << x << "," << y;
     }
   }

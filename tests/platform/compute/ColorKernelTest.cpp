@@ -48,8 +48,13 @@ TEST_F(ComputeColorKernel, StripesCoverHighlightsOnly) {
   const std::vector<StripeCase> cases = {
       {"dark pixel", kBlackStripe, {10, 20, 30, 255}, {10, 20, 30, 255}},
       {"just below the highlight level", kBlackStripe, {241, 241, 241, 200}, {241, 241, 241, 200}},
-      {"one channel at the level", kBlackStripe, {0, 0, 242, 200}, {0, 0, 0, 200}},
-      {"blue highlight, white stripe", kWhiteStripe, {250, 10, 10, 255}, {255, 255, 255, 255}},
+      {"at the highlight level", kBlackStripe, {242, 242, 242, 200}, {0, 0, 0, 200}},
+      {"near white, white stripe", kWhiteStripe, {250, 244, 240, 255}, {255, 255, 255, 255}},
+      // Saturated colours are not highlights, whatever their brightest channel.
+      {"pure blue", kBlackStripe, {255, 0, 0, 255}, {255, 0, 0, 255}},
+      {"pure red", kBlackStripe, {0, 0, 255, 255}, {0, 0, 255, 255}},
+      {"bright yellow", kBlackStripe, {0, 255, 255, 255}, {0, 255, 255, 255}},
+      {"two channels clipped, blue dark", kBlackStripe, {40, 255, 255, 255}, {40, 255, 255, 255}},
       {"half-transparent stripe", kHalfBlackStripe, {250, 250, 250, 255}, {125, 125, 125, 255}},
   };
   std::vector<Pixel> stripes, inputs;
