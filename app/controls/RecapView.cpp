@@ -195,12 +195,21 @@ void RecapView::updateProgress(std::int64_t count, std::int64_t total) {
 void RecapView::selectSetting(RecapViewSetting setting) {
   transition_.finish();
   switch (state_) {
-    case ViewState::hidden:
-      if (timeLapseButton_) timeLapseButton_->setSelected(true);
+    case ViewState::hidden: {
+      // The time-lapse button waits for the panel to open, as after its own
+      // tap: a tap on it meanwhile would open the panel once more and leave
+      // the button unselected over an open panel.
+      if (timeLapseButton_) {
+        timeLapseButton_->setSelected(true);
+        timeLapseButton_->setTouchable(false);
+      }
       setSetting(setting);
-      setViewState(ViewState::showing);
+      setViewState(ViewState::showing, [button = timeLapseButton_] {
+        if (button) button->setTouchable(true);
+      });
       if (captureView_) captureView_->setViewState(ViewState::showing);
       break;
+    }
     case ViewState::showing:
       setSetting(setting);
       look_.effectsAlpha = setting == RecapViewSetting::Effects ? 1 : 0;

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsSimpleTextItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +79,28 @@ TEST_F(SetupPanelScreenTest, TheButtonBeforeTheCounterIsGoneIsIgnoredAndThenTake
   EXPECT_EQ(readout().currentState(), ViewState::hidden);
   EXPECT_FALSE(timeLapseButton().isSelected());
   EXPECT_TRUE(timeLapseButton().isTouchable());
+}
+
+// A click on a column opens the panel; a click on the time-lapse button before
+// it is open (within its 0.2 s) is not taken, so the button stays selected
+// over the open panel and the next click closes both.
+TEST_F(SetupPanelScreenTest, TheButtonClickedWhileAColumnOpensThePanelWaitsForIt) {
+  const auto click = [this](const QGraphicsWidget& item) {
+    const QRectF area = screen->viewportTransform().mapRect(item.mapRectToScene(item.rect()));
+    QTest::mouseClick(screen->viewport(), Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+  };
+  click(*panel().column(RecapViewSetting::Delay));
+  ASSERT_EQ(panel().recapViewSetting(), RecapViewSetting::Delay);
+  click(timeLapseButton());
+  play("f");
+  EXPECT_EQ(panel().currentViewState(), ViewState::showing);
+  EXPECT_TRUE(timeLapseButton().isSelected());
+  EXPECT_TRUE(timeLapseButton().isTouchable());
+
+  click(timeLapseButton());
+  play("f");
+  EXPECT_EQ(panel().currentViewState(), ViewState::hidden);
+  EXPECT_FALSE(timeLapseButton().isSelected());
 }
 
 // Taps, shutter presses and the ends of animations in the orders a user can
