@@ -20,8 +20,10 @@ void HVButton::setImages(const QString& normal, const QString& selected) {
 QString HVButton::currentImage() const { return isSelected_ && !selected_.isEmpty() ? selected_ : normal_; }
 
 void HVButton::setSelected(bool selected) {
+  if (selected == isSelected_) return;
   isSelected_ = selected;
   update();
+  emit selectedChanged(selected);
 }
 
 void HVButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

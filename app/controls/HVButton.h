@@ -29,6 +29,9 @@ class HVButton : public TapTarget {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+ signals:
+  void selectedChanged(bool selected);
+
  private:
   QString normal_;
   QString selected_;

@@ -18,6 +18,9 @@ HVStackView::HVStackView(bool isSmallScreen, QGraphicsItem* parent)
       fpButton_(makeToggle("fpeaking", "fpeaking_selected", this)),
       histoButton_(makeToggle("histogram", "histogram_selected", this)),
       zsButton_(makeToggle("zebra", "zebra_selected", this)) {
+  for (HVButton* toggle : {fpButton_, histoButton_, zsButton_}) {
+    QObject::connect(toggle, &HVButton::selectedChanged, this, [this] { showToggles(); });
+  }
   setPreferredSize(200, 50);
   setSmallScreen(isSmallScreen);
   resize(preferredSize());
@@ -25,7 +28,14 @@ HVStackView::HVStackView(bool isSmallScreen, QGraphicsItem* parent)
 }
 
 void HVStackView::setSmallScreen(bool isSmallScreen) {
-  for (HVButton* toggle : {fpButton_, histoButton_, zsButton_}) toggle->setVisible(!isSmallScreen);
+  isSmallScreen_ = isSmallScreen;
+  showToggles();
+}
+
+void HVStackView::showToggles() {
+  for (HVButton* toggle : {fpButton_, histoButton_, zsButton_}) {
+    toggle->setVisible(!isSmallScreen_ || toggle->isSelected());
+  }
 }
 
 void HVStackView::resizeEvent(QGraphicsSceneResizeEvent* event) {

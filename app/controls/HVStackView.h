@@ -8,12 +8,14 @@
 namespace tempello {
 
 // The row of overlay toggles: focus peaking at the leading edge, the histogram in the middle,
-// highlight stripes at the trailing edge. Small screens hide the toggles.
+// highlight stripes at the trailing edge. Small screens hide the toggles, except
+// one whose overlay is on (from the command line, or before the window shrank),
+// so that every overlay on show can be switched off.
 class HVStackView : public QGraphicsWidget {
  public:
   explicit HVStackView(bool isSmallScreen, QGraphicsItem* parent = nullptr);
 
-  // The screen changed size: shows the toggles, or hides them on a small screen.
+  // The screen changed size: shows the toggles, or on a small screen those that are on.
   void setSmallScreen(bool isSmallScreen);
 
   HVButton* fpButton() const { return fpButton_; }
@@ -27,11 +29,13 @@ class HVStackView : public QGraphicsWidget {
 
  private:
   void layOut();
+  void showToggles();
 
   // Children of this item; the scene graph owns them.
   HVButton* fpButton_;
   HVButton* histoButton_;
   HVButton* zsButton_;
+  bool isSmallScreen_ = false;
 };
 
 }  // namespace tempello
