@@ -1,5 +1,6 @@
 #include "app/camera/CameraScreenLayout.h"
 
+#include "app/camera/HVFinderView.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/controls/ScreenMetrics.h"
 #include "app/model/Palette.h"
@@ -14,6 +15,7 @@ constexpr double kTopBarHeight = 40;
 constexpr double kMenuBarHeight = 50;
 constexpr QSizeF kStackViewSize{200, 50};
 constexpr QSizeF kDelayViewSize{100, 100};
+constexpr QSizeF kLevelSize{HVFinderView::kSide, HVFinderView::kSide};
 constexpr double kCaptureViewHeight = 50;
 constexpr double kRecapViewHeight = 60;
 constexpr double kRecapViewMaxWidth = 300;
@@ -65,9 +67,10 @@ CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFo
   geometry.wheelRaised = geometry.wheelLowered.translated(0, -geometry.menuBar.height());
 
   // The readout and the setup panel float over the preview's bottom, clear of
-  // the raised wheel, never above the top bar.
+  // the raised wheel, never above the top bar; the readout is as wide as the
+  // preview, which is narrower than a landscape window.
   const double readoutTop = std::max(geometry.topBar.bottom(), geometry.wheelRaised.top() - kCaptureViewHeight);
-  geometry.captureView = QRectF(0, readoutTop, width, kCaptureViewHeight);
+  geometry.captureView = QRectF(geometry.preview.left(), readoutTop, geometry.preview.width(), kCaptureViewHeight);
   const double recapWidth = std::min(kRecapViewMaxWidth, width - kRecapViewSideRoom);
   const double recapTop = std::max(geometry.topBar.bottom(), readoutTop - kPanelGap - kRecapViewHeight);
   geometry.recapView = QRectF((width - recapWidth) / 2, recapTop, recapWidth, kRecapViewHeight);
@@ -85,6 +88,19 @@ CameraScreenGeometry cameraScreenGeometry(QSizeF screen, double safeTop, VideoFo
                               kStackViewSize.height());
 
   geometry.delayView = centredOn(geometry.preview.center(), kDelayViewSize);
+
+  // The level stands at the preview's centre. Where the setup panel comes up
+  // that far (a small window), it moves up to the middle of the preview left
+  // above the panel, under the toggles when they lie over the preview, so that
+  // its line does not run through the panel's captions.
+  const double levelSide = kLevelSize.height();
+  double levelCentreY = geometry.preview.center().y();
+  if (levelCentreY + levelSide / 2 > recapTop) {
+    const double bandTop = stackOverPreview ? std::max(geometry.preview.top(), geometry.stackView.bottom())
+                                            : geometry.preview.top();
+    levelCentreY = std::max(geometry.preview.top() + levelSide / 2, (bandTop + recapTop) / 2);
+  }
+  geometry.level = centredOn(QPointF(geometry.preview.center().x(), levelCentreY), kLevelSize);
   return geometry;
 }
 

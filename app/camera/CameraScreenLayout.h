@@ -21,6 +21,7 @@ struct CameraScreenGeometry {
   QRectF bottomBar;
   QRectF stackView;   // the overlay toggles
   QRectF delayView;   // the self-timer's countdown
+  QRectF level;       // the tiltmeter's level, clear of the setup panel where the preview has room
   // The manual controls' scroll wheel: lowered it hides behind the menu bar,
   // raised it stands on the menu bar's top.
   QRectF wheelLowered;

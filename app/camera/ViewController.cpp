@@ -205,8 +205,7 @@ void ViewController::layOut(const CameraScreenGeometry& geometry) {
   stackView_->setSmallScreen(geometry.smallScreen);
   topBar_->setGeometry(geometry.topBar);
   metalView_->setGeometry(geometry.preview);
-  finderView_->setPos((geometry.preview.width() - finderView_->size().width()) / 2,
-                      (geometry.preview.height() - finderView_->size().height()) / 2);
+  finderView_->setPos(geometry.level.topLeft() - geometry.preview.topLeft());
   menuBar_->setGeometry(geometry.menuBar);
   bottomBar_->setGeometry(geometry.bottomBar);
   stackView_->setGeometry(geometry.stackView);

@@ -122,6 +122,23 @@ TEST(CameraScreenLayout, EveryWindowFitsTheBarsAroundAPreviewOfTheFormatsAspect)
           EXPECT_GE(g.stackView.top(), g.preview.top());
           EXPECT_LE(g.stackView.bottom(), g.menuBar.top());
         }
+        // The level stays on the preview, at its centre unless the setup panel
+        // comes up that far; then above the panel, wherever there is room for it.
+        if (g.preview.height() >= g.level.height()) {
+          EXPECT_TRUE(g.preview.contains(g.level));
+        }
+        EXPECT_DOUBLE_EQ(g.level.center().x(), g.preview.center().x());
+        const double freeTop = g.stackView.intersects(g.preview) ? g.stackView.bottom() : g.preview.top();
+        if (g.recapView.top() - freeTop >= g.level.height()) {
+          EXPECT_LE(g.level.bottom(), g.recapView.top());
+          EXPECT_GE(g.level.top(), freeTop);
+        }
+        if (g.preview.center().y() + g.level.height() / 2 <= g.recapView.top()) {
+          EXPECT_EQ(g.level.center(), g.preview.center());
+        }
+        // The readout's values stay on the preview, also in a landscape window.
+        EXPECT_EQ(g.captureView.left(), g.preview.left());
+        EXPECT_EQ(g.captureView.right(), g.preview.right());
 
         // The bar sized for this window, placed where the layout puts it.
         auto* bar = new HVBottomBar(g.shortSide, g.smallScreen);
