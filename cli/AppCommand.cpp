@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QSize>
 #include <QTranslator>
+
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -140,6 +142,9 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   // A screenshot needs no display.
   if (app.screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  // Qt takes the C library's locale from the environment; numbers in log
+  // lines keep a point, and the screens format theirs through QLocale.
+  std::setlocale(LC_NUMERIC, "C");
   // The window belongs to the desktop entry of that name (its icon, its launcher).
   QGuiApplication::setDesktopFileName(shell::SingleInstance::kBusName);
   // One window per session: a later start brings the running one to the front

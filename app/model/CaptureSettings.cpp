@@ -1,5 +1,7 @@
 #include "app/model/CaptureSettings.h"
 
+#include "app/model/DecimalText.h"
+
 #include <cstdio>
 
 namespace tempello {
@@ -27,12 +29,12 @@ std::int64_t framesForStep(int step, std::int64_t frameRate) { return frameRate 
 int stepForFrames(std::int64_t frames, std::int64_t frameRate) { return static_cast<int>(frames / frameRate - 1); }
 
 std::string delayLabel(std::int64_t delay) {
-  return delay == 0 ? "0.5s" : std::to_string(delay) + "s";
+  return delay == 0 ? decimalText(0.5, 1) + "s" : std::to_string(delay) + "s";
 }
 
 std::string longExposureLabel(std::int64_t longExposureTime) {
   if (longExposureTime == 0) return "Off";
-  if (longExposureTime == 1) return "0.5s";
+  if (longExposureTime == 1) return decimalText(0.5, 1) + "s";
   return std::to_string(longExposureTime - 1) + "s";
 }
 

@@ -1,6 +1,7 @@
 #include "app/camera/engine/ManualControls.h"
 
 #include "app/camera/engine/ManualValueTables.h"
+#include "app/model/DecimalText.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ bool ManualControls::returnToAutomatic() {
 Readouts ManualControls::readouts(const CaptureDevice& device) {
   Readouts texts;
   texts.iso = formatted("%.0f", device.iso());
-  texts.focus = formatted("%.2f", device.lensPosition());
+  texts.focus = decimalText(device.lensPosition(), 2);
   texts.shutter = "1/" + formatted("%.0f", std::round(1.0 / device.exposureDuration()));
   // Gains below 1 or above the maximum are read as the neutral ends of the range.
   WhiteBalanceGains gains = device.deviceWhiteBalanceGains();
@@ -240,7 +241,7 @@ Readouts ManualControls::readouts(const CaptureDevice& device) {
 
 std::string ManualControls::biasLabel(float bias) {
   // No "-0.0" for a bias a hair below zero.
-  return formatted("%.1f", std::abs(bias) < 0.05f ? 0.0 : bias);
+  return decimalText(std::abs(bias) < 0.05f ? 0.0 : bias, 1);
 }
 
 }  // namespace tempello

@@ -1,5 +1,8 @@
 #include "app/model/CaptureSettings.h"
+#include "app/model/DecimalText.h"
 #include "app/model/Palette.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,27 @@ TEST(StepTables, Labels) {
   for (auto [step, label] : delays) EXPECT_EQ(delayLabel(step), label);
   const std::pair<int, const char*> exposures[] = {{0, "Off"}, {1, "0.5s"}, {2, "1s"}, {3, "2s"}, {31, "30s"}};
   for (auto [step, label] : exposures) EXPECT_EQ(longExposureLabel(step), label);
+}
+
+// Fractions follow the locale the screens are shown in, all of them the same way.
+TEST(StepTables, FractionsFollowTheLocale) {
+  struct LocaleCase {
+    QLocale locale;
+    const char* half;
+    const char* focus;
+  };
+  const LocaleCase cases[] = {{QLocale(QLocale::German, QLocale::Germany), "0,5s", "0,60"},
+                              {QLocale(QLocale::English, QLocale::UnitedStates), "0.5s", "0.60"},
+                              {QLocale::c(), "0.5s", "0.60"}};
+  for (const LocaleCase& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    QLocale::setDefault(c.locale);
+    EXPECT_EQ(delayLabel(0), c.half);
+    EXPECT_EQ(longExposureLabel(1), c.half);
+    EXPECT_EQ(decimalText(0.6, 2), c.focus);
+    EXPECT_EQ(decimalText(6500, 0), "6500");  // no thousands separator
+  }
+  QLocale::setDefault(QLocale::c());
 }
 
 struct DurationCase {
