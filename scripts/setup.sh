@@ -9,6 +9,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev
   qt6-multimedia-dev qt6-svg-dev qt6-sensors-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  # Qt's own texts (standard buttons, dialogs) in the user's language
+  qt6-translations-l10n
   # media: libavcodec carries the x265 HEVC encoder; ffmpeg/ffprobe check our output
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   # playback of HEVC through Qt Multimedia

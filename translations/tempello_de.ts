@@ -14,48 +14,48 @@
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="26"/>
         <source>Tempello</source>
-        <translation type="unfinished">Tempello</translation>
+        <translation>Tempello</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="28"/>
         <source>Allow Tempello to use the camera?</source>
-        <translation type="unfinished"></translation>
+        <translation>Darf Tempello die Kamera verwenden?</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="29"/>
         <source>Allow Tempello to keep its videos in your Videos folder?</source>
-        <translation type="unfinished"></translation>
+        <translation>Darf Tempello seine Videos in Ihrem Videos-Ordner ablegen?</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="30"/>
         <source>Don&apos;t Allow</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht erlauben</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="31"/>
         <source>Allow</source>
-        <translation type="unfinished"></translation>
+        <translation>Erlauben</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="46"/>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="47"/>
         <source>Allow Camera and Gallery access</source>
-        <translation type="unfinished"></translation>
+        <translation>Zugriff auf Kamera und Galerie erlauben</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="49"/>
         <source>Please provide access to the camera and the video library to capture and save videos in your Videos folder. Tap the &apos;Settings&apos; button to give these permissions in Tempello&apos;s permission settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte erlauben Sie den Zugriff auf die Kamera und die Videobibliothek, damit Tempello Videos aufnehmen und in Ihrem Videos-Ordner speichern kann. Tippen Sie auf „Einstellungen“, um die Berechtigungen in Tempellos Berechtigungseinstellungen zu erteilen</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="51"/>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <location filename="../app/onboarding/OnboardingDialogs.cpp" line="52"/>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 <context>
@@ -112,7 +112,7 @@
     <message>
         <location filename="../app/shell/SceneDelegate.cpp" line="19"/>
         <source>Tempello</source>
-        <translation type="unfinished">Tempello</translation>
+        <translation>Tempello</translation>
     </message>
 </context>
 <context>
@@ -127,7 +127,8 @@
         <location filename="../app/camera/ViewController.cpp" line="93"/>
         <source>%1.
 Connect it again: Tempello picks it up as soon as it is back.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1.
+Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</translation>
     </message>
     <message>
         <location filename="../app/camera/ViewController.cpp" line="359"/>
@@ -448,32 +449,32 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="52"/>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="67"/>
         <source>Permissions</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechtigungen</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="72"/>
         <source>To get started, Tempello needs your permissions:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zum Start braucht Tempello Ihre Erlaubnis:</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
         <source>Gallery</source>
-        <translation type="unfinished"></translation>
+        <translation>Galerie</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
         <source>Camera</source>
-        <translation type="unfinished">Kamera</translation>
+        <translation>Kamera</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
         <source>Tempello needs full access to your videos folder; limited access is not enough.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempello braucht vollen Zugriff auf Ihren Videos-Ordner; eingeschränkter Zugriff reicht nicht.</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionViewController2.cpp" line="98"/>
         <source>Continue</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiter</translation>
     </message>
 </context>
 <context>
@@ -481,32 +482,32 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="16"/>
         <source>Permissions</source>
-        <translation type="unfinished"></translation>
+        <translation>Berechtigungen</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="22"/>
         <source>Allow</source>
-        <translation type="unfinished"></translation>
+        <translation>Erlauben</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="23"/>
         <source>Revoke</source>
-        <translation type="unfinished"></translation>
+        <translation>Entziehen</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="24"/>
         <source>Gallery</source>
-        <translation type="unfinished"></translation>
+        <translation>Galerie</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="24"/>
         <source>Camera</source>
-        <translation type="unfinished">Kamera</translation>
+        <translation>Kamera</translation>
     </message>
     <message>
         <location filename="../app/onboarding/PermissionsDialog.cpp" line="48"/>
         <source>%1 (the change could not be kept)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (die Änderung konnte nicht gespeichert werden)</translation>
     </message>
 </context>
 <context>
@@ -514,27 +515,27 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../platform/permissions/StatusWords.cpp" line="21"/>
         <source>not determined</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht festgelegt</translation>
     </message>
     <message>
         <location filename="../platform/permissions/StatusWords.cpp" line="23"/>
         <source>restricted</source>
-        <translation type="unfinished"></translation>
+        <translation>gesperrt</translation>
     </message>
     <message>
         <location filename="../platform/permissions/StatusWords.cpp" line="25"/>
         <source>denied</source>
-        <translation type="unfinished"></translation>
+        <translation>abgelehnt</translation>
     </message>
     <message>
         <location filename="../platform/permissions/StatusWords.cpp" line="27"/>
         <source>authorised</source>
-        <translation type="unfinished"></translation>
+        <translation>erlaubt</translation>
     </message>
     <message>
         <location filename="../platform/permissions/StatusWords.cpp" line="29"/>
         <source>limited</source>
-        <translation type="unfinished"></translation>
+        <translation>eingeschränkt</translation>
     </message>
 </context>
 <context>
@@ -542,12 +543,12 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/SettingsHeaders.cpp" line="66"/>
         <source>App Version - </source>
-        <translation type="unfinished"></translation>
+        <translation>App-Version - </translation>
     </message>
     <message>
         <location filename="../app/settings/SettingsHeaders.cpp" line="67"/>
         <source>App Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>App-Version %1</translation>
     </message>
 </context>
 <context>
@@ -555,42 +556,42 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="32"/>
         <source>SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>EINSTELLUNGEN</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="35"/>
         <source>Camera</source>
-        <translation type="unfinished">Kamera</translation>
+        <translation>Kamera</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
         <source>Video Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Videooptionen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
         <source>Backup and Energy Savings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sicherung und Energiesparen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="64"/>
         <source>Discover our apps</source>
-        <translation type="unfinished"></translation>
+        <translation>Unsere Apps entdecken</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="73"/>
         <source>Info and support</source>
-        <translation type="unfinished"></translation>
+        <translation>Info und Hilfe</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="77"/>
         <source>Show us some love!</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeigen Sie uns etwas Liebe!</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="78"/>
         <source>Join our community</source>
-        <translation type="unfinished"></translation>
+        <translation>Werden Sie Teil unserer Community</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="79"/>
@@ -600,22 +601,22 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="82"/>
         <source>Discover more at %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehr unter %1</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="84"/>
         <source>FAQ</source>
-        <translation type="unfinished"></translation>
+        <translation>Häufige Fragen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="85"/>
         <source>App Tutorial</source>
-        <translation type="unfinished"></translation>
+        <translation>Anleitung</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="86"/>
         <source>Get in touch</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontakt</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
@@ -625,12 +626,12 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="88"/>
         <source>Privacy policy</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenschutzerklärung</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="89"/>
         <source>Terms of use</source>
-        <translation type="unfinished"></translation>
+        <translation>Nutzungsbedingungen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVSettingsMainViewController.cpp" line="112"/>
@@ -650,22 +651,22 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/Links.cpp" line="45"/>
         <source>Hours of night sky in one picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Stunden Nachthimmel in einem Bild</translation>
     </message>
     <message>
         <location filename="../app/settings/Links.cpp" line="48"/>
         <source>Long exposures without a tripod</source>
-        <translation type="unfinished"></translation>
+        <translation>Langzeitbelichtungen ohne Stativ</translation>
     </message>
     <message>
         <location filename="../app/settings/Links.cpp" line="51"/>
         <source>Draw with light in the dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit Licht im Dunkeln zeichnen</translation>
     </message>
     <message>
         <location filename="../app/settings/Links.cpp" line="54"/>
         <source>Silky rivers, seas and waterfalls</source>
-        <translation type="unfinished"></translation>
+        <translation>Seidige Flüsse, Meere und Wasserfälle</translation>
     </message>
 </context>
 <context>
@@ -673,17 +674,17 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="25"/>
         <source>Video Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Videooptionen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="29"/>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Sicherung</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
@@ -693,52 +694,52 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="37"/>
         <source>Enable Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Sicherung einschalten</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
         <source>Battery Saving Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Akku-Sparmodus</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
         <source>When ON, Tempello will dim the screen for saving energy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wenn EIN, dunkelt Tempello den Bildschirm ab, um Energie zu sparen.</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="42"/>
         <source>Save Energy</source>
-        <translation type="unfinished"></translation>
+        <translation>Energie sparen</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
         <source>Motion Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Bewegungseffekte</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="45"/>
         <source>Choose Unlimited for slow moving objects like clouuds. Experiment with the other options for fast moving subjects like cars or people.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie „Unbegrenzt“ für langsame Motive wie Wolken. Probieren Sie die anderen Einstellungen für schnelle Motive wie Autos oder Menschen.</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.h" line="30"/>
         <source>Unlimited</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbegrenzt</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.h" line="31"/>
         <source>Very Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Sehr schnell</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.h" line="32"/>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnell</translation>
     </message>
     <message>
         <location filename="../app/settings/HVVideoOptionsViewController.h" line="33"/>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
 </context>
 <context>
@@ -746,12 +747,12 @@ Connect it again: Tempello picks it up as soon as it is back.</source>
     <message>
         <location filename="../app/settings/SettingsHeaders.cpp" line="35"/>
         <source>Time-lapse guide</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitraffer-Ratgeber</translation>
     </message>
     <message>
         <location filename="../app/settings/SettingsHeaders.cpp" line="36"/>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 <context>
