@@ -49,6 +49,21 @@ TEST_F(AidsScreenTest, TheOverlayTogglesSwitchTheirOverlaysAndTheCameraGoesOn) {
   EXPECT_TRUE(screen->engine().aids().isHighlightShowing());
 }
 
+// A small window hides the toggles, but not one whose overlay is on: turned
+// on in a large window, peaking can still be turned off in a small one.
+TEST_F(AidsScreenTest, ASmallWindowKeepsTheToggleOfAnOverlayThatIsOn) {
+  screen->didTapFocusPeaking();
+  screen->resize(320, 480);
+  ASSERT_TRUE(screen->geometry().smallScreen);
+  EXPECT_TRUE(toggles().fpButton()->isVisible());
+  EXPECT_FALSE(toggles().zsButton()->isVisible());
+  EXPECT_FALSE(toggles().histoButton()->isVisible());
+
+  screen->didTapFocusPeaking();
+  EXPECT_FALSE(screen->engine().aids().isFocusPeakingShowing());
+  EXPECT_FALSE(toggles().fpButton()->isVisible());
+}
+
 TEST_F(AidsScreenTest, TheHistogramTakesTheReadoutsPlaceAndCountsEveryPixel) {
   ASSERT_FALSE(screen->histogramView()->isVisible());
   ASSERT_TRUE(screen->captureView()->isVisible());
