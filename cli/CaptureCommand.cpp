@@ -1,8 +1,8 @@
 #include "cli/CaptureCommand.h"
 
-#include "app/camera/engine/CaptureEngine.h"
-#include "app/camera/engine/FormatChoice.h"
-#include "app/camera/engine/ManualControls.h"
+#include "app/engine/CaptureEngine.h"
+#include "app/engine/FormatChoice.h"
+#include "app/engine/ManualControls.h"
 #include "cli/CaptureDryRun.h"
 #include "cli/CapturePreflight.h"
 #include "cli/InterruptSignal.h"

@@ -4,7 +4,7 @@
 #include "cli/CameraChoice.h"
 #include "cli/ManualFlags.h"
 #include "platform/media/EncoderQuality.h"
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 #include <filesystem>
 #include <optional>

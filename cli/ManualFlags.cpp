@@ -1,6 +1,6 @@
 #include "cli/ManualFlags.h"
 
-#include "app/camera/engine/ManualValueTables.h"
+#include "app/engine/ManualValueTables.h"
 
 #include <algorithm>
 #include <charconv>

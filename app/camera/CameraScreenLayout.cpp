@@ -2,7 +2,7 @@
 
 #include "app/camera/HVFinderView.h"
 #include "app/controls/HVBottomBar.h"
-#include "app/controls/ScreenMetrics.h"
+#include "app/kit/ScreenMetrics.h"
 #include "app/model/Palette.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/camera/DeviceTurn.h"
 
-#include "app/controls/Interpolation.h"
+#include "app/kit/Interpolation.h"
 
 #include <QGraphicsItem>
 

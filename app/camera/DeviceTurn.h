@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "app/camera/HVFinderView.h"
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/model/Palette.h"
 #include "platform/system/SelectionFeedback.h"
 

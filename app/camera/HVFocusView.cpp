@@ -1,6 +1,6 @@
 #include "app/camera/HVFocusView.h"
 
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 namespace tempello {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/camera/engine/FramePipeline.h"
+#include "app/engine/FramePipeline.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/imaging/PixelBuffer.h"
 #include "platform/imaging/PixelBufferPool.h"

@@ -7,7 +7,7 @@
 #include "app/camera/HVMetalView.h"
 #include "app/camera/Tiltmeter.h"
 #include "app/controls/CaptureView.h"
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/controls/HVHistogramView.h"
 #include "app/controls/HVIndicatorView.h"

@@ -6,7 +6,7 @@
 #include "app/camera/HVFocusView.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/PreviewPoint.h"
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/HVCameraSettingView.h"
 #include "app/controls/HVIndicatorView.h"
 #include "app/controls/HVMenuBar.h"

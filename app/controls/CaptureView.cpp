@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/controls/Colors.h"
-#include "app/controls/Fonts.h"
-#include "app/controls/Interpolation.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Interpolation.h"
 
 namespace tempello {
 namespace {

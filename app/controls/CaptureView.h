@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "app/controls/PhasedAnimation.h"
-#include "app/controls/RoundedPanel.h"
+#include "app/kit/PhasedAnimation.h"
+#include "app/kit/RoundedPanel.h"
 #include "app/model/CaptureSettings.h"
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 namespace tempello {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/controls/IconRotation.h"
-#include "app/controls/TapTarget.h"
+#include "app/kit/IconRotation.h"
+#include "app/kit/TapTarget.h"
 
 namespace tempello {
 

@@ -4,7 +4,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
 
-#include "app/controls/Fonts.h"
+#include "app/kit/Fonts.h"
 
 namespace tempello {
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QString>
 
-#include "app/controls/TapTarget.h"
+#include "app/kit/TapTarget.h"
 
 class QGraphicsSimpleTextItem;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 
 namespace tempello {
 

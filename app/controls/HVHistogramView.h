@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/analysis/Histogram.h"
-#include "app/controls/TapTarget.h"
+#include "app/kit/TapTarget.h"
 #include "app/model/Palette.h"
 #include "platform/system/SelectionFeedback.h"
 

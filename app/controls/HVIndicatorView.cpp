@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 
 namespace tempello {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/controls/Colors.h"
-#include "app/controls/FillEquallyRow.h"
+#include "app/kit/Colors.h"
+#include "app/kit/FillEquallyRow.h"
 
 namespace tempello {
 namespace {

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 
 namespace tempello {
 namespace {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/controls/PhasedAnimation.h"
+#include "app/kit/PhasedAnimation.h"
 
 class QGraphicsLineItem;
 class QGraphicsRectItem;

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QVariantAnimation>
 
-#include "app/controls/IconRotation.h"
-#include "app/controls/TapTarget.h"
+#include "app/kit/IconRotation.h"
+#include "app/kit/TapTarget.h"
 
 namespace tempello {
 

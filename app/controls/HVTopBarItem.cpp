@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/controls/Colors.h"
-#include "app/controls/Icons.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Icons.h"
 
 namespace tempello {
 namespace {

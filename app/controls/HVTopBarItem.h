@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "app/controls/IconRotation.h"
-#include "app/controls/TapTarget.h"
+#include "app/kit/IconRotation.h"
+#include "app/kit/TapTarget.h"
 
 namespace tempello {
 

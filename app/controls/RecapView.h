@@ -9,8 +9,8 @@
 #include "app/controls/CaptureView.h"
 #include "app/controls/HVButton.h"
 #include "app/controls/HVIndicatorView.h"
-#include "app/controls/PhasedAnimation.h"
-#include "app/controls/RoundedPanel.h"
+#include "app/kit/PhasedAnimation.h"
+#include "app/kit/RoundedPanel.h"
 #include "app/model/CaptureSettings.h"
 
 class QGraphicsEllipseItem;

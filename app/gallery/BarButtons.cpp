@@ -1,7 +1,7 @@
 #include "app/gallery/BarButtons.h"
 
-#include "app/controls/Colors.h"
-#include "app/controls/Icons.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Icons.h"
 
 #include <QIcon>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #include "app/gallery/CustomPlayerVC.h"
 
-#include "app/controls/Fonts.h"
+#include "app/kit/Fonts.h"
 #include "app/gallery/DurationText.h"
 #include "app/gallery/PageViewController.h"
 #include "app/gallery/PlayerButton.h"

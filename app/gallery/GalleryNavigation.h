@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/NavigationStack.h"
+#include "app/kit/NavigationStack.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/gallery/GalleryViewController.h"
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/gallery/BottomBar.h"
 #include "app/gallery/TopBar.h"
 #include "app/gallery/VideoCollectionCell.h"

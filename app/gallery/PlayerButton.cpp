@@ -1,6 +1,6 @@
 #include "app/gallery/PlayerButton.h"
 
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

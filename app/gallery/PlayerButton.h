@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/TapTarget.h"
+#include "app/kit/TapTarget.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "app/gallery/PlayerTopBar.h"
 
-#include "app/controls/Fonts.h"
+#include "app/kit/Fonts.h"
 #include "app/gallery/PlayerButton.h"
 #include "app/gallery/SliderFavouriteBar.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/RoundedPanel.h"
+#include "app/kit/RoundedPanel.h"
 
 #include <QVariantAnimation>
 #include <functional>

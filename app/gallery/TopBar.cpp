@@ -1,6 +1,6 @@
 #include "app/gallery/TopBar.h"
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/gallery/BarButtons.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/gallery/VideoCollectionCell.h"
 
-#include "app/controls/Colors.h"
-#include "app/controls/Fonts.h"
-#include "app/controls/Icons.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Icons.h"
 #include "app/gallery/VideoGridModel.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/onboarding/PermissionViewController2.h"
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/model/Palette.h"
 #include "app/onboarding/ArtworkView.h"
 #include "app/onboarding/PageStyle.h"

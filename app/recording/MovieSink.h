@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 #include "app/recording/RecordingOutcome.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/RenderContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/CaptureSettings.h"
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 #include "app/recording/CurrentImageSlot.h"
 #include "app/recording/RecordingStatusDelegate.h"
 #include "app/recording/MovieSink.h"

@@ -1,6 +1,6 @@
 #include "app/settings/GroupedList.h"
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/settings/NavigationBar.h"
 
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "app/settings/HVSettingsMainViewController.h"
 
-#include "app/controls/IconWidgets.h"
+#include "app/kit/IconWidgets.h"
 #include "app/settings/FeedbackMail.h"
 #include "app/settings/GroupedList.h"
 #include "app/settings/NavigationBar.h"

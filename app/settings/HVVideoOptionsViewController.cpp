@@ -1,7 +1,7 @@
 #include "app/settings/HVVideoOptionsViewController.h"
 
 #include "app/settings/GroupedList.h"
-#include "app/controls/IconWidgets.h"
+#include "app/kit/IconWidgets.h"
 #include "app/settings/NavigationBar.h"
 #include "platform/base/Log.h"
 #include "platform/defaults/UserDefaults.h"

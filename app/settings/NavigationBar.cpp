@@ -1,8 +1,8 @@
 #include "app/settings/NavigationBar.h"
 
-#include "app/controls/Colors.h"
-#include "app/controls/Fonts.h"
-#include "app/controls/IconWidgets.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/IconWidgets.h"
 
 #include <QLabel>
 

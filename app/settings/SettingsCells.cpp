@@ -1,7 +1,7 @@
 #include "app/settings/SettingsCells.h"
 
-#include "app/controls/Fonts.h"
-#include "app/controls/Icons.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Icons.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "app/settings/SettingsHeaders.h"
 
-#include "app/controls/Colors.h"
-#include "app/controls/Fonts.h"
-#include "app/controls/IconWidgets.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/IconWidgets.h"
 #include "app/settings/Links.h"
 
 #include <QLabel>

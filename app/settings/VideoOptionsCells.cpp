@@ -1,9 +1,9 @@
 #include "app/settings/VideoOptionsCells.h"
 
-#include "app/controls/Colors.h"
-#include "app/controls/Fonts.h"
-#include "app/controls/Icons.h"
-#include "app/controls/IconWidgets.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Icons.h"
+#include "app/kit/IconWidgets.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QLabel>

@@ -12,8 +12,8 @@
 // See README.md for the figures measured on the development machine.
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
-#include "app/camera/engine/FramePipeline.h"
-#include "app/camera/engine/ManualControls.h"
+#include "app/engine/FramePipeline.h"
+#include "app/engine/ManualControls.h"
 #include "app/gallery/HVVideoAccessManager.h"
 #include "app/recording/TimeLapseManager.h"
 #include "platform/capture/CaptureSession.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/capture/CaptureDevice.h"
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 #include <string>
 #include <vector>

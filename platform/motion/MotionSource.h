@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 #include <QObject>
 

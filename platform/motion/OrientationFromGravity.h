@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 #include "platform/motion/MotionSource.h"
 
 namespace tempello::motion {

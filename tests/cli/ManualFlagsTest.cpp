@@ -1,5 +1,5 @@
-#include "app/camera/engine/FormatChoice.h"
-#include "app/camera/engine/ManualControls.h"
+#include "app/engine/FormatChoice.h"
+#include "app/engine/ManualControls.h"
 #include "cli/CaptureDryRun.h"
 #include "cli/CaptureOptions.h"
 #include "cli/CapturePreflight.h"

@@ -2,7 +2,7 @@
 
 #include "platform/capture/sim/Scene.h"
 #include "platform/imaging/PixelBuffer.h"
-#include "platform/motion/DeviceOrientation.h"
+#include "platform/base/DeviceOrientation.h"
 
 #include <memory>
 #include <mutex>

@@ -3,7 +3,7 @@
 #include "app/camera/HVDelayView.h"
 #include "app/camera/HVFinderView.h"
 #include "app/camera/Tiltmeter.h"
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/camera/HVMetalView.h"
 #include "app/camera/ViewController.h"
 #include "app/controls/CaptureView.h"

@@ -1,7 +1,7 @@
 // The level view and the tiltmeter that feeds it.
 #include "app/camera/HVFinderView.h"
 #include "app/camera/Tiltmeter.h"
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "platform/motion/ScriptedMotion.h"
 #include "platform/system/SelectionFeedback.h"
 #include "tests/platform/system/RecordingBus.h"

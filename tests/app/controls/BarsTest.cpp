@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/HVBottomBar.h"
 #include "app/controls/HVMenuBar.h"
 #include "app/controls/HVStackView.h"
 #include "app/controls/HVTopBar.h"
-#include "app/controls/ScreenMetrics.h"
+#include "app/kit/ScreenMetrics.h"
 #include "tests/app/controls/SceneFixture.h"
 
 namespace tempello {

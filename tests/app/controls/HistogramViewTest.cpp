@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/HVHistogramView.h"
 #include "tests/app/controls/SceneFixture.h"
 #include "tests/platform/system/RecordingBus.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/controls/CaptureView.h"
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/RecapView.h"
 #include "tests/app/controls/SceneFixture.h"
 #include "tests/platform/system/RecordingBus.h"

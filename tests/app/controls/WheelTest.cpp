@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/controls/Colors.h"
+#include "app/kit/Colors.h"
 #include "app/controls/HVIndicatorView.h"
 #include "tests/app/controls/SceneFixture.h"
 #include "tests/platform/system/RecordingBus.h"

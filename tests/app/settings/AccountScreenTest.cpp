@@ -2,7 +2,7 @@
 // and the deletion flow of "Delete your account", against the real provider
 // and database the tests start, the user's browser played by
 // signInWithBrowser.
-#include "app/controls/IconWidgets.h"
+#include "app/kit/IconWidgets.h"
 #include "app/onboarding/ArtworkView.h"
 #include "app/onboarding/LoginViewController2.h"
 #include "app/settings/HVSettingsMainViewController.h"

@@ -1,7 +1,7 @@
 #include "app/settings/HVSettingsMainViewController.h"
 
-#include "app/controls/IconWidgets.h"
-#include "app/controls/Icons.h"
+#include "app/kit/IconWidgets.h"
+#include "app/kit/Icons.h"
 #include "app/settings/GroupedList.h"
 #include "app/settings/HVVideoOptionsViewController.h"
 #include "app/settings/NavigationBar.h"

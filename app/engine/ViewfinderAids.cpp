@@ -1,4 +1,4 @@
-#include "app/camera/engine/ViewfinderAids.h"
+#include "app/engine/ViewfinderAids.h"
 
 namespace tempello {
 

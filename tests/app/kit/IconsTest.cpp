@@ -1,4 +1,4 @@
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/controls/IconWidgets.h"
+#include "app/kit/IconWidgets.h"
 
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 #include <QPainter>
 

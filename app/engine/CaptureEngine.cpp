@@ -1,4 +1,4 @@
-#include "app/camera/engine/CaptureEngine.h"
+#include "app/engine/CaptureEngine.h"
 
 #include "app/recording/TimeLapseManager.h"
 #include "platform/defaults/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/camera/engine/ViewfinderAids.h"
+#include "app/engine/ViewfinderAids.h"
 #include "app/recording/LongExposureStep.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelBuffer.h"

@@ -1,4 +1,4 @@
-#include "app/controls/IconRotation.h"
+#include "app/kit/IconRotation.h"
 
 #include <QGraphicsItem>
 #include <QPainter>

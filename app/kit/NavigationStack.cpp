@@ -1,4 +1,4 @@
-#include "app/controls/NavigationStack.h"
+#include "app/kit/NavigationStack.h"
 
 #include <QPropertyAnimation>
 

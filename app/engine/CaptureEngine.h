@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/camera/engine/BackCameraSession.h"
-#include "app/camera/engine/FramePipeline.h"
-#include "app/camera/engine/ManualControls.h"
-#include "app/camera/engine/ShutterControl.h"
+#include "app/engine/BackCameraSession.h"
+#include "app/engine/FramePipeline.h"
+#include "app/engine/ManualControls.h"
+#include "app/engine/ShutterControl.h"
 #include "app/recording/HVMetalManager.h"
 #include "app/recording/LongExposureStep.h"
 #include "app/recording/TimeLapseRecorder.h"

@@ -1,4 +1,4 @@
-#include "app/controls/PhasedAnimation.h"
+#include "app/kit/PhasedAnimation.h"
 
 #include <QEasingCurve>
 

@@ -1,6 +1,6 @@
-#include "app/camera/engine/ManualControls.h"
+#include "app/engine/ManualControls.h"
 
-#include "app/camera/engine/ManualValueTables.h"
+#include "app/engine/ManualValueTables.h"
 #include "app/model/DecimalText.h"
 #include "platform/base/Log.h"
 

@@ -1,7 +1,7 @@
 // A real camera unplugged in the middle of a capture, played by a fake V4L2
 // webcam: the capture ends, the movie keeps the frames taken, the front end
 // hears why, and the camera is picked up again once it is back.
-#include "app/camera/engine/CaptureEngine.h"
+#include "app/engine/CaptureEngine.h"
 #include "platform/capture/v4l2/V4l2CameraSet.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"

@@ -1,4 +1,4 @@
-#include "app/camera/engine/FramePipeline.h"
+#include "app/engine/FramePipeline.h"
 #include "platform/imaging/RenderContext.h"
 
 #include <gtest/gtest.h>

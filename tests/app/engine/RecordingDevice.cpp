@@ -1,4 +1,4 @@
-#include "tests/app/camera/engine/RecordingDevice.h"
+#include "tests/app/engine/RecordingDevice.h"
 
 #include <algorithm>
 

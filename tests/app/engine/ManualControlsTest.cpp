@@ -1,7 +1,7 @@
-#include "app/camera/engine/ManualControls.h"
-#include "app/camera/engine/ManualValueTables.h"
+#include "app/engine/ManualControls.h"
+#include "app/engine/ManualValueTables.h"
 #include "platform/capture/sim/SimulatedCamera.h"
-#include "tests/app/camera/engine/RecordingDevice.h"
+#include "tests/app/engine/RecordingDevice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

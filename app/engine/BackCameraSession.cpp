@@ -1,6 +1,6 @@
-#include "app/camera/engine/BackCameraSession.h"
+#include "app/engine/BackCameraSession.h"
 
-#include "app/camera/engine/FormatChoice.h"
+#include "app/engine/FormatChoice.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/camera/engine/FramePipeline.h"
+#include "app/engine/FramePipeline.h"
 
 namespace tempello {
 

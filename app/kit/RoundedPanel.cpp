@@ -1,4 +1,4 @@
-#include "app/controls/RoundedPanel.h"
+#include "app/kit/RoundedPanel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/camera/engine/CaptureEngine.h"
+#include "app/engine/CaptureEngine.h"
 #include "platform/capture/sim/SimulatedCamera.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"

@@ -1,4 +1,4 @@
-#include "app/camera/engine/ShutterControl.h"
+#include "app/engine/ShutterControl.h"
 #include "tests/app/recording/RecorderFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/camera/engine/BackCameraSession.h"
-#include "app/camera/engine/FormatChoice.h"
+#include "app/engine/BackCameraSession.h"
+#include "app/engine/FormatChoice.h"
 #include "platform/capture/sim/SimulatedCamera.h"
 #include "tests/support/EventLoop.h"
 

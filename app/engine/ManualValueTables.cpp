@@ -1,4 +1,4 @@
-#include "app/camera/engine/ManualValueTables.h"
+#include "app/engine/ManualValueTables.h"
 
 #include <algorithm>
 

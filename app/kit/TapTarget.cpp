@@ -1,4 +1,4 @@
-#include "app/controls/TapTarget.h"
+#include "app/kit/TapTarget.h"
 
 #include <QGraphicsSceneMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "app/controls/Icons.h"
+#include "app/kit/Icons.h"
 
 #include <QFile>
 #include <QPainter>
@@ -10,7 +10,7 @@
 namespace tempello {
 namespace {
 
-QString resourcePath(const QString& name) { return QStringLiteral(":/tempello/controls/icons/%1.svg").arg(name); }
+QString resourcePath(const QString& name) { return QStringLiteral(":/tempello/kit/icons/%1.svg").arg(name); }
 
 // The same pixels at another ratio are another pixmap: its size in points differs.
 QString cacheKey(const QString& name, QSize pixels, qreal devicePixelRatio, const std::optional<QColor>& tint) {

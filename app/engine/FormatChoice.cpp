@@ -1,4 +1,4 @@
-#include "app/camera/engine/FormatChoice.h"
+#include "app/engine/FormatChoice.h"
 
 #include <algorithm>
 
