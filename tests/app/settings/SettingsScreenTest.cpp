@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,9 +30,55 @@ using testing::RecordingOpener;
 
 const QString kSystem = "Example OS 1.0";
 
+using Preferences = std::vector<std::pair<const char*, QString>>;
+
+// Every link the settings show, as a packager sets them.
+const Preferences kEveryLink = {
+    {"links/otherApp1", "https://apps.example.net/star-trails"},
+    {"links/otherApp1Name", "Star Trails"},
+    {"links/otherApp1Tagline", "Hours of night sky in one picture"},
+    {"links/otherApp2", "https://apps.example.net/night-shutter"},
+    {"links/otherApp2Name", "Night Shutter"},
+    {"links/otherApp3", "https://apps.example.net/light-painter"},
+    {"links/otherApp3Name", "Light Painter"},
+    {"links/otherApp4", "https://apps.example.net/slow-water"},
+    {"links/otherApp4Name", "Slow Water"},
+    {"links/review", "https://apps.example.net/tempello/reviews"},
+    {"links/community", "https://forum.example.net/tempello"},
+    {"links/webStore", "https://shop.example.net/"},
+    {"links/help", "https://tempello.example.net/faq"},
+    {"links/tutorial", "https://tempello.example.net/tutorial"},
+    {"links/privacy", "https://tempello.example.net/privacy"},
+    {"links/product", "https://shop.example.net/guide"},
+    {"links/facebook", "https://faces.example.net/tempello"},
+    {"links/instagram", "https://pictures.example.net/tempello"},
+    {"links/twitter", "https://posts.example.net/tempello"},
+    {"links/youtube", "https://videos.example.net/tempello"},
+    {"links/supportMailbox", "support@example.net"},
+};
+
 class SettingsScreenTest : public ::testing::Test {
  protected:
-  SettingsScreenTest() : defaults_(dir_.filePath("preferences.ini")), links_(Links::load(defaults_)) {}
+  SettingsScreenTest() : defaults_(dir_.filePath("preferences.ini")) { configure(kEveryLink); }
+
+  // Sets exactly `preferences` (and nothing else) and reads the links again.
+  void configure(const Preferences& preferences) {
+    QSettings file(dir_.filePath("preferences.ini"), QSettings::IniFormat);
+    file.clear();
+    for (const auto& [key, value] : preferences) file.setValue(key, value);
+    file.sync();
+    links_ = Links::load(defaults_);
+  }
+  QStringList rowTitles() const {
+    QStringList titles;
+    for (SettingsCell* cell : screen_->rows()) titles << cell->title();
+    return titles;
+  }
+  QStringList sectionTitles() const {
+    QStringList titles;
+    for (HeaderView* header : screen_->findChildren<HeaderView*>()) titles << header->headerTitle()->text();
+    return titles;
+  }
 
   // The screen of a program at `version`, shown at a phone's size.
   HVSettingsMainViewController& open(AppVersion version = {"2.1", "7"}) {
@@ -58,16 +105,77 @@ class SettingsScreenTest : public ::testing::Test {
 
 TEST_F(SettingsScreenTest, ListsTheThreeSectionsRowsInOrder) {
   open();
-  QStringList titles;
-  for (SettingsCell* cell : screen_->rows()) titles << cell->title();
   const QStringList expected = {"Video Options", "Star Trails", "Night Shutter", "Light Painter", "Slow Water",
                                 "Show us some love!", "Join our community", "Subscribe to our newsletter",
-                                "Discover more at store.example.org", "FAQ", "App Tutorial", "Get in touch",
+                                "Discover more at shop.example.net", "FAQ", "App Tutorial", "Get in touch",
                                 "Delete your account", "Privacy policy", "Terms of use"};
-  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(rowTitles(), expected);
+  EXPECT_EQ(sectionTitles(), QStringList({"Discover our apps", "Info and support"}));
   EXPECT_EQ(screen_->rows().front()->description(), "Backup and Energy Savings");
+  EXPECT_EQ(screen_->rows()[1]->description(), "Hours of night sky in one picture");
+  EXPECT_EQ(screen_->rows()[2]->description(), "");
   EXPECT_EQ(screen_->navigationBar()->title(), "SETTINGS");
 }
+
+// With no link set, what would open one is left out: the other programs'
+// section, the page rows, the mail, the social buttons, and the banner takes
+// no taps. The account rows and the licence stay.
+TEST_F(SettingsScreenTest, WithNothingConfiguredOnlyTheRowsThatLeadSomewhereShow) {
+  configure({});
+  open();
+  EXPECT_EQ(rowTitles(),
+            QStringList({"Video Options", "Subscribe to our newsletter", "Delete your account", "Terms of use"}));
+  EXPECT_EQ(sectionTitles(), QStringList({"Info and support"}));
+  EXPECT_TRUE(screen_->footer()->socialButtons().empty());
+  tap(screen_->mainHeader()->tutorialImageView());
+  EXPECT_TRUE(opener_.asked.empty());
+}
+
+// One link set brings its own row (and its section) and nothing else.
+struct ConfiguredRow {
+  Preferences preferences;
+  const char* title;
+  const char* section;
+};
+
+void PrintTo(const ConfiguredRow& row, std::ostream* out) { *out << row.title; }
+
+class OneLinkSet : public SettingsScreenTest, public ::testing::WithParamInterface<ConfiguredRow> {};
+
+TEST_P(OneLinkSet, ShowsItsRowAlone) {
+  configure({});
+  open();
+  QStringList expected = rowTitles();
+  QStringList sections = sectionTitles();
+  configure(GetParam().preferences);
+  open();
+  EXPECT_EQ(rowTitles().size(), expected.size() + 1);
+  for (const QString& title : expected) EXPECT_TRUE(rowTitles().contains(title)) << title.toStdString();
+  ASSERT_NE(row(GetParam().title), nullptr);
+  if (!sections.contains(GetParam().section)) sections.prepend(GetParam().section);
+  EXPECT_EQ(sectionTitles(), sections);
+  tap(row(GetParam().title));
+  ASSERT_EQ(opener_.asked.size(), 1u);
+  const bool mail = QString(GetParam().title) == "Get in touch";
+  EXPECT_EQ(opener_.asked.front().toString(QUrl::RemoveQuery),
+            (mail ? "mailto:" : "") + GetParam().preferences.front().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OneLinkSet,
+    ::testing::Values(
+        ConfiguredRow{{{"links/otherApp2", "https://apps.example.net/two"}, {"links/otherApp2Name", "Two"}},
+                      "Two",
+                      "Discover our apps"},
+        ConfiguredRow{{{"links/review", "https://apps.example.net/reviews"}}, "Show us some love!", "Info and support"},
+        ConfiguredRow{{{"links/community", "https://forum.example.net/"}}, "Join our community", "Info and support"},
+        ConfiguredRow{{{"links/webStore", "https://shop.example.net/"}}, "Discover more at shop.example.net",
+                      "Info and support"},
+        ConfiguredRow{{{"links/help", "https://tempello.example.net/faq"}}, "FAQ", "Info and support"},
+        ConfiguredRow{{{"links/tutorial", "https://tempello.example.net/how"}}, "App Tutorial", "Info and support"},
+        ConfiguredRow{{{"links/privacy", "https://tempello.example.net/privacy"}}, "Privacy policy",
+                      "Info and support"},
+        ConfiguredRow{{{"links/supportMailbox", "help@example.net"}}, "Get in touch", "Info and support"}));
 
 // Rows that open a web page: the page the tap hands to the opener.
 struct PageRow {
@@ -103,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageRow{"Slow Water", [](const Links& l) { return l.otherApps[3].storePage; }},
                       PageRow{"Show us some love!", [](const Links& l) { return l.reviewPage; }},
                       PageRow{"Join our community", [](const Links& l) { return l.communityPage; }},
-                      PageRow{"Discover more at store.example.org", [](const Links& l) { return l.webStore; }},
+                      PageRow{"Discover more at shop.example.net", [](const Links& l) { return l.webStore; }},
                       PageRow{"FAQ", [](const Links& l) { return l.helpPage; }},
                       PageRow{"App Tutorial", [](const Links& l) { return l.tutorialPage; }},
                       PageRow{"Privacy policy", [](const Links& l) { return l.privacyPolicy; }},
