@@ -7,6 +7,7 @@
 #include "app/settings/Links.h"
 #include "app/settings/SettingsAlert.h"
 #include "platform/account/AccountClient.h"
+#include "platform/base/Paths.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QSysInfo>
@@ -39,7 +40,7 @@ HVVideoOptionsViewController* SettingsNavigation::videoOptions() const {
 
 void SettingsNavigation::pushVideoOptions(bool animated) {
   if (pushed()) return;
-  auto* options = new HVVideoOptionsViewController(defaults_, this);
+  auto* options = new HVVideoOptionsViewController(defaults_, paths::documents(), this);
   connect(options, &HVVideoOptionsViewController::backRequested, this, [this] { popVideoOptions(true); });
   push(options, animated);
 }
