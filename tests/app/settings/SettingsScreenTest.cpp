@@ -12,7 +12,9 @@
 #include "platform/defaults/UserDefaults.h"
 #include "tests/app/settings/RecordingOpener.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -367,6 +369,53 @@ TEST_F(SettingsNavigationTest, VideoOptionsPushAndGoBackAndTheCameraButtonCloses
 
   tap(navigation_->settings()->navigationBar()->findChild<IconButton*>());
   navigation_->finishAnimations();
+  EXPECT_EQ(closed.count(), 1);
+}
+
+// Escape goes back one screen, as the back buttons do, and from the settings
+// themselves closes them, as the camera button does, once however often it is
+// pressed. The keys reach the settings as soon as they are presented over the
+// screen that had them.
+TEST_F(SettingsNavigationTest, EscapeGoesBackOneScreenAndThenClosesTheSettings) {
+  QWidget window;
+  window.resize(393, 852);
+  auto* camera = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  camera->setFocus();
+  auto* navigation = new SettingsNavigation(opener_, defaults_, account_, &window);
+  navigation->resize(window.size());
+  navigation->present();
+  navigation->finishAnimations();
+  QSignalSpy closed(navigation, &SettingsNavigation::dismissed);
+  const auto escape = [navigation] {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(navigation->isAncestorOf(focus)) << focus->metaObject()->className();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    navigation->finishAnimations();
+  };
+
+  for (bool videoOptions : {true, false}) {
+    SCOPED_TRACE(videoOptions ? "video options" : "sign-in page");
+    if (videoOptions)
+      navigation->pushVideoOptions(false);
+    else
+      navigation->pushLoginPage(false);
+    ASSERT_NE(navigation->currentWidget(), navigation->settings());
+    escape();
+    EXPECT_EQ(navigation->currentWidget(), navigation->settings());
+    EXPECT_EQ(navigation->videoOptions(), nullptr);
+    EXPECT_EQ(navigation->loginPage(), nullptr);
+    EXPECT_EQ(closed.count(), 0);
+  }
+  // With the focus on a row, as a click or Tab leaves it, Escape still reaches the settings.
+  navigation->settings()->rows().back()->setFocus();
+  escape();
+  EXPECT_EQ(closed.count(), 1);
+  QTest::keyClick(navigation->settings(), Qt::Key_Escape);
+  navigation->finishAnimations();
   EXPECT_EQ(closed.count(), 1);
 }
 
