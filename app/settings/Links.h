@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <filesystem>
 #include <vector>
 
 namespace tempello {
@@ -26,10 +27,11 @@ struct SocialPage {
 };
 
 // Every address the settings screen opens, and the mailbox of "Get in touch".
-// Each is a preference under "links/" in the user defaults, set by a packager
-// or a user; load() is the one place that knows the keys. An address that is
-// not set is empty, and the screen leaves out whatever would open it; only the
-// terms of use have a default, the program's licence.
+// Each is a preference under "links/": the user's own, or else the one a
+// packager installed for every user; load() is the one place that knows the
+// keys. An address that is not set is empty, and the screen leaves out
+// whatever would open it; only the terms of use have a default, the program's
+// licence.
 struct Links {
   // The maker's applications, "links/otherApp1" to "links/otherApp4" (the
   // store page) with "links/otherApp1Name" and "links/otherApp1Tagline" and so
@@ -47,11 +49,14 @@ struct Links {
   std::vector<SocialPage> socialPages;
   QString supportMailbox;  // links/supportMailbox: "Get in touch"
 
-  // Reads every value from `defaults`. A value that is not an absolute http(s)
-  // address (a mailbox: not a plain name@domain) is logged and counts as not
-  // set, so a preference can neither open local files or programs nor add
-  // fields to the feedback mail.
-  static Links load(const UserDefaults& defaults);
+  // Reads every value from `defaults`, or where they do not set it from the
+  // first of the INI files `packaged` that does (those that exist). A value
+  // that is not an absolute http(s) address (a mailbox: not a plain
+  // name@domain) is logged and counts as not set, so a preference can neither
+  // open local files or programs nor add fields to the feedback mail.
+  static Links load(const UserDefaults& defaults, const std::vector<std::filesystem::path>& packaged = {});
+  // The packager's files: preferences.ini in each of paths::systemConfig().
+  static std::vector<std::filesystem::path> packagedFiles();
 };
 
 }  // namespace tempello::settings

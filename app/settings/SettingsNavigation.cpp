@@ -21,7 +21,7 @@ SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefau
       opener_(opener),
       defaults_(defaults),
       account_(account),
-      links_(Links::load(defaults)),
+      links_(Links::load(defaults, Links::packagedFiles())),
       settings_(new HVSettingsMainViewController(opener, links_, AppVersion::current(),
                                                  QSysInfo::prettyProductName(), this)) {
   setRoot(settings_);

@@ -47,7 +47,8 @@ class SettingsNavigation : public NavigationStack {
   Q_OBJECT
 
  public:
-  // Links and the feedback mailbox come from `defaults`, which the video options also edit.
+  // Links and the feedback mailbox come from `defaults`, which the video
+  // options also edit, or else from the packager's preferences.
   SettingsNavigation(system::ExternalOpener& opener, UserDefaults& defaults, account::AccountClient& account,
                      QWidget* parent);
   ~SettingsNavigation() override;

@@ -63,6 +63,27 @@ TEST_F(LinksTest, TheSocialPagesSetKeepTheirOrder) {
   EXPECT_EQ(links.socialPages[1].icon, "social.youtube");
 }
 
+// A packager's file sets what the user's preferences leave unset; the user's
+// own value wins, and a file that is not there is passed over.
+TEST_F(LinksTest, WhatTheUserLeavesUnsetComesFromThePackagersFiles) {
+  QTemporaryDir system;
+  const std::filesystem::path vendor = system.filePath("vendor.ini").toStdString();
+  const std::filesystem::path distribution = system.filePath("distribution.ini").toStdString();
+  QSettings(QString::fromStdString(vendor.string()), QSettings::IniFormat).setValue("links/help", "https://vendor.example.net/faq");
+  QSettings(QString::fromStdString(vendor.string()), QSettings::IniFormat).setValue("links/privacy", "https://vendor.example.net/privacy");
+  QSettings(QString::fromStdString(distribution.string()), QSettings::IniFormat).setValue("links/help", "https://distribution.example.net/faq");
+  QSettings(QString::fromStdString(distribution.string()), QSettings::IniFormat).setValue("links/community", "https://distribution.example.net/");
+  store("links/privacy", "https://mine.example.net/privacy");
+
+  const Links links =
+      Links::load(UserDefaults(file()), {system.filePath("missing.ini").toStdString(), vendor, distribution});
+  EXPECT_EQ(links.helpPage, QUrl("https://vendor.example.net/faq"));
+  EXPECT_EQ(links.privacyPolicy, QUrl("https://mine.example.net/privacy"));
+  EXPECT_EQ(links.communityPage, QUrl("https://distribution.example.net/"));
+  EXPECT_TRUE(links.reviewPage.isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(system.filePath("missing.ini").toStdString()));
+}
+
 using Read = QString (*)(const Links&);
 QString help(const Links& links) { return links.helpPage.toString(); }
 QString terms(const Links& links) { return links.termsOfUse.toString(); }
