@@ -6,6 +6,7 @@
 #include "cli/LibraryVideos.h"
 #include "cli/StartUp.h"
 #include "platform/base/PrintableText.h"
+#include "platform/permissions/Permissions.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -49,15 +50,25 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-// The library of this user, with the movies of interrupted captures stored
-// first; listing or changing it is the user's consent to store them. What
-// still waits to be stored goes into `waiting`, when asked.
-photos::PhotoLibrary& openLibrary(std::vector<std::string>* waiting = nullptr) {
-  photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
-  library.setAuthorizationPrompt([] { return true; });
+// The library of this user, or none after saying why Tempello may not use it
+// and which command allows it. Running a library command is the user's consent
+// where nothing is decided yet; a denial stays a denial. The movies of
+// interrupted captures are stored first (listing or changing the library is
+// the user's consent to store them); what still waits to be stored goes into
+// `waiting`, when asked, and is said before the refusal when refused.
+photos::PhotoLibrary* openLibrary(std::vector<std::string>* waiting = nullptr) {
+  permissions::Permissions& permissions = permissions::Permissions::shared();
+  const std::optional<std::string> noAccess = whyNoAccess(permissions, permissions::Permission::library);
+  photos::PhotoLibrary& library = permissions.library();
   std::vector<std::string> notStored = storeInterruptedCaptures(library);
+  if (noAccess) {
+    if (waiting)
+      for (const std::string& sentence : notStored) std::cerr << sentence << "\n";
+    std::cerr << "tempello library: " << *noAccess << std::endl;
+    return nullptr;
+  }
   if (waiting) *waiting = std::move(notStored);
-  return library;
+  return &library;
 }
 
 // The videos, or none after saying why the library cannot be read.
@@ -82,9 +93,10 @@ std::optional<std::vector<const LibraryVideo*>> namedVideos(const std::vector<st
 int list(const CommandWords& words) {
   if (!words.operands.empty()) return usageError("list takes no operands");
   std::vector<std::string> waiting;
-  photos::PhotoLibrary& library = openLibrary(&waiting);
+  photos::PhotoLibrary* const library = openLibrary(&waiting);
+  if (!library) return 1;
   for (const std::string& sentence : waiting) std::cerr << sentence << "\n";
-  const auto videos = readVideos(library);
+  const auto videos = readVideos(*library);
   if (!videos) return 1;
   std::vector<const LibraryVideo*> shown;
   for (const LibraryVideo& video : *videos)
@@ -114,8 +126,9 @@ bool confirmed(const std::vector<const LibraryVideo*>& videos) {
 
 int deleteNamed(const CommandWords& words) {
   if (words.operands.empty()) return usageError("delete needs the ids or files of the videos to delete");
-  photos::PhotoLibrary& library = openLibrary();
-  const auto videos = readVideos(library);
+  photos::PhotoLibrary* const library = openLibrary();
+  if (!library) return 1;
+  const auto videos = readVideos(*library);
   if (!videos) return 1;
   const auto named = namedVideos(words.operands, *videos);
   if (!named) return 2;
@@ -132,7 +145,7 @@ int deleteNamed(const CommandWords& words) {
   }
   std::vector<photos::Asset> assets;
   for (const LibraryVideo* video : *named) assets.push_back(video->asset);
-  if (const std::string error = deleteVideos(library, assets); !error.empty()) {
+  if (const std::string error = deleteVideos(*library, assets); !error.empty()) {
     std::cerr << "tempello library: cannot delete: " << printableName(error) << std::endl;
     return 1;
   }
@@ -142,14 +155,15 @@ int deleteNamed(const CommandWords& words) {
 
 int favourite(const CommandWords& words) {
   if (words.operands.size() != 1) return usageError("favourite takes one video's id or file");
-  photos::PhotoLibrary& library = openLibrary();
-  const auto videos = readVideos(library);
+  photos::PhotoLibrary* const library = openLibrary();
+  if (!library) return 1;
+  const auto videos = readVideos(*library);
   if (!videos) return 1;
   const auto named = namedVideos(words.operands, *videos);
   if (!named) return 2;
   const LibraryVideo& video = *named->front();
   const bool wanted = !words.flags.contains("--off");
-  if (const std::string error = setFavourite(library, video.asset, wanted); !error.empty()) {
+  if (const std::string error = setFavourite(*library, video.asset, wanted); !error.empty()) {
     std::cerr << "tempello library: cannot change the favourite: " << printableName(error) << std::endl;
     return 1;
   }
@@ -165,7 +179,9 @@ int exportTo(const CommandWords& words) {
     return usageError("cannot export to '" + printableName(folder.native()) + "': " +
                       (std::filesystem::exists(folder, error) ? "it is not a folder" : "no such folder"));
   }
-  const auto videos = readVideos(openLibrary());
+  photos::PhotoLibrary* const library = openLibrary();
+  if (!library) return 1;
+  const auto videos = readVideos(*library);
   if (!videos) return 1;
   const auto named = namedVideos({words.operands.begin(), words.operands.end() - 1}, *videos);
   if (!named) return 2;

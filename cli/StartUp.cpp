@@ -27,24 +27,26 @@ std::vector<std::string> storeInterruptedCaptures(photos::PhotoLibrary& library)
   return waiting;
 }
 
-std::optional<std::string> whyCaptureHasNoAccess(permissions::Permissions& permissions) {
+std::optional<std::string> whyNoAccess(permissions::Permissions& permissions, permissions::Permission permission) {
   using permissions::Permission;
   using photos::AuthorizationStatus;
+  std::promise<AuthorizationStatus> answer;
+  permissions.requestAccess(
+      permission, [](Permission) { return true; }, [&answer](AuthorizationStatus status) { answer.set_value(status); });
+  const AuthorizationStatus status = answer.get_future().get();
+  const bool allowed = status == AuthorizationStatus::authorized ||
+                       (permission == Permission::library && status == AuthorizationStatus::limited);
+  if (allowed) return std::nullopt;
+  return std::string("Tempello has no access to the ") +
+         (permission == Permission::camera ? "camera" : "video library") + " (" + permissions::statusInWords(status) +
+         "). To allow it, run: tempello permissions grant " + permissions::permissionName(permission);
+}
+
+std::optional<std::string> whyCaptureHasNoAccess(permissions::Permissions& permissions) {
   std::string why;
-  for (Permission permission : {Permission::camera, Permission::library}) {
-    std::promise<AuthorizationStatus> answer;
-    permissions.requestAccess(
-        permission, [](Permission) { return true; },
-        [&answer](AuthorizationStatus status) { answer.set_value(status); });
-    const AuthorizationStatus status = answer.get_future().get();
-    // Limited access to the library still lets a movie be stored.
-    const bool allowed = status == AuthorizationStatus::authorized ||
-                         (permission == Permission::library && status == AuthorizationStatus::limited);
-    if (allowed) continue;
-    const std::string name = permissions::permissionName(permission);
-    why += std::string(why.empty() ? "" : "\n") + "Tempello has no access to the " +
-           (permission == Permission::camera ? "camera" : "video library") + " (" +
-           permissions::statusInWords(status) + "). To allow it, run: tempello permissions grant " + name;
+  for (permissions::Permission permission : {permissions::Permission::camera, permissions::Permission::library}) {
+    if (const auto missing = whyNoAccess(permissions, permission))
+      why += (why.empty() ? "" : "\n") + *missing;
   }
   if (why.empty()) return std::nullopt;
   return why;

@@ -19,10 +19,9 @@ namespace {
 
 using Outcome = account::BrowserSignIn::Outcome;
 
-// The page's measures, in points.
-constexpr int kLogoWidth = 200;
-constexpr int kLogoHeight = 100;
-constexpr int kLogoCentreAboveMiddle = 200;
+// The page's measures, in points. In a narrow window the box keeps
+// kSideMargin from the sides and grows downwards to hold its wrapped texts.
+constexpr int kSideMargin = 10;
 constexpr int kBoxWidth = 366;
 constexpr int kBoxHeight = 260;
 constexpr int kBoxCentreAboveMiddle = 50;
@@ -104,6 +103,7 @@ void LoginViewController2::buildInterface() {
   privacyButton_->setStyleSheet(
       QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }").arg(secondary.name()));
   connect(privacyButton_, &QPushButton::clicked, this, &LoginViewController2::didTapProvacyPolicy);
+  privacyButton_->setVisible(!privacyPolicy_.isEmpty());
 }
 
 void LoginViewController2::resizeEvent(QResizeEvent* event) {
@@ -115,28 +115,31 @@ void LoginViewController2::resizeEvent(QResizeEvent* event) {
 
 void LoginViewController2::layOut() {
   const int middleX = width() / 2;
-  const int middleY = height() / 2;
   backgroundImage_->setGeometry(rect());
   backButton_->setGeometry(kBackButton);
-  const int logoTop = middleY - kLogoCentreAboveMiddle - kLogoHeight / 2;
-  logoImage_->setGeometry(middleX - kLogoWidth / 2, logoTop, kLogoWidth, kLogoHeight);
-  // A window too low for the whole logo shows none rather than its lower half.
-  logoImage_->setVisible(logoTop >= 0);
-  descriptionView_->setGeometry(middleX - kBoxWidth / 2, middleY - kBoxCentreAboveMiddle - kBoxHeight / 2, kBoxWidth,
-                                kBoxHeight);
 
-  const int titleWidth = kBoxWidth - 2 * kTitleInset;
+  const int boxWidth = std::min(kBoxWidth, width() - 2 * kSideMargin);
+  const int titleWidth = boxWidth - 2 * kTitleInset;
   const int titleHeight = titleLabel_->heightForWidth(titleWidth);
   titleLabel_->setGeometry(kTitleInset, kInset, titleWidth, titleHeight);
-  const int inner = kBoxWidth - 2 * kInset;
+  const int inner = boxWidth - 2 * kInset;
   const int descriptionTop = kInset + titleHeight + kInset;
   const int descriptionHeight = descriptionLabel_->heightForWidth(inner);
   descriptionLabel_->setGeometry(kInset, descriptionTop, inner, descriptionHeight);
-  signInButton_->setGeometry(kInset, descriptionTop + descriptionHeight + kButtonGap, inner, kButtonHeight);
+  const int buttonTop = descriptionTop + descriptionHeight + kButtonGap;
+  signInButton_->setGeometry(kInset, buttonTop, inner, kButtonHeight);
+  const int boxHeight = std::max(kBoxHeight, buttonTop + kButtonHeight + kInset);
+  const int boxTop = std::max(kSideMargin, height() / 2 - kBoxCentreAboveMiddle - kBoxHeight / 2);
+  descriptionView_->setGeometry(middleX - boxWidth / 2, boxTop, boxWidth, boxHeight);
 
-  const int privacyTop = descriptionView_->geometry().bottom() + 1 + kInset;
-  const int privacyHeight = privacyLabel_->heightForWidth(kPrivacyWidth);
-  privacyLabel_->setGeometry(middleX - kPrivacyWidth / 2, privacyTop, kPrivacyWidth, privacyHeight);
+  const QRect logo = logoFrame(size(), boxTop);
+  logoImage_->setGeometry(logo);
+  logoImage_->setVisible(!logo.isEmpty());
+
+  const int privacyWidth = std::min(kPrivacyWidth, width() - 2 * kSideMargin);
+  const int privacyTop = boxTop + boxHeight + kInset;
+  const int privacyHeight = privacyLabel_->heightForWidth(privacyWidth);
+  privacyLabel_->setGeometry(middleX - privacyWidth / 2, privacyTop, privacyWidth, privacyHeight);
   const QSize link = privacyButton_->sizeHint();
   privacyButton_->setGeometry(middleX - link.width() / 2, privacyTop + privacyHeight + kPrivacyButtonGap,
                               link.width(), link.height());

@@ -25,7 +25,8 @@ class ArtworkView;
 
 // The sign-in page of "Subscribe to our newsletter", pushed over the
 // settings: artwork, the logo, a bordered box with the invitation and the
-// sign-in button, and the privacy note with its link under the box.
+// sign-in button, and the privacy note with its link under the box (no link
+// while no privacy policy is set).
 //
 // The sign-in happens in the user's browser (the account's provider), and the
 // user record is written once the provider's token verifies. Once the

@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace tempello::onboarding {
@@ -20,19 +21,20 @@ namespace {
 using permissions::AuthorizationStatus;
 using permissions::Permission;
 
-// The page's measures, in points.
+// The page's measures, in points. In a narrow window the box and "Continue"
+// keep kSideMargin from the sides; in a low one "Continue" comes down to
+// kLowMargin above the bottom and the box moves up to stay clear of it.
 constexpr int kBoxWidth = 366;
 constexpr int kBoxHeight = 284;
 constexpr int kBoxCentreBelowMiddle = 60;
-constexpr int kLogoWidth = 200;
-constexpr int kLogoHeight = 100;
-constexpr int kLogoCentreAboveMiddle = 200;
 constexpr int kInset = 20;
 constexpr int kTableHeight = 100;
 constexpr int kNoteGap = 16;
 constexpr int kContinueWidth = 355;
 constexpr int kContinueHeight = 55;
 constexpr int kContinueAboveBottom = 50;
+constexpr int kSideMargin = 10;
+constexpr int kLowMargin = 16;
 
 }  // namespace
 
@@ -44,6 +46,7 @@ PermissionViewController2::PermissionViewController2(OnboardingServices services
     PermissionsDialog dialog(services_.permissions, this);
     dialog.exec();
   };
+  setFocusPolicy(Qt::ClickFocus);
   buildInterface();
   refresh();
 }
@@ -88,8 +91,9 @@ void PermissionViewController2::buildInterface() {
     cells_[row] = cell;
   }
 
-  limitedAccessLabel_ =
-      new QLabel(tr("Tempello needs full access to your videos folder; limited access is not enough."), this);
+  limitedAccessLabel_ = new QLabel(
+      tr("Tempello needs full access to your videos folder; limited access is not enough. Tap Gallery to allow it."),
+      this);
   limitedAccessLabel_->setFont(monospaced(14, QFont::Light));
   limitedAccessLabel_->setAlignment(Qt::AlignCenter);
   limitedAccessLabel_->setWordWrap(true);
@@ -121,6 +125,7 @@ void PermissionViewController2::refresh() {
   cells_[kCameraRow]->setTickShown(camera == AuthorizationStatus::authorized);
   setContinueEnabled(library == AuthorizationStatus::authorized && camera == AuthorizationStatus::authorized);
   limitedAccessLabel_->setVisible(library == AuthorizationStatus::limited);
+  layOut();
 }
 
 void PermissionViewController2::setContinueEnabled(bool enabled) {
@@ -131,11 +136,13 @@ void PermissionViewController2::setContinueEnabled(bool enabled) {
 void PermissionViewController2::didTapRow(int row) {
   const Permission permission = row == kGalleryRow ? Permission::library : Permission::camera;
   const AuthorizationStatus status = services_.permissions.status(permission);
-  if (status == AuthorizationStatus::denied) {
+  // Limited library access is widened where a denial is undone: through the
+  // settings alert's permissions dialog.
+  if (status == AuthorizationStatus::denied || status == AuthorizationStatus::limited) {
     postSettingsAlert();
     return;
   }
-  // Restricted, granted or limited: there is nothing to ask.
+  // Restricted or granted: there is nothing to ask.
   if (status != AuthorizationStatus::notDetermined) return;
   // The answer may come on any thread, after the page is gone.
   QPointer<PermissionViewController2> page(this);
@@ -204,6 +211,18 @@ void PermissionViewController2::storeInterruptedCaptures() {
 void PermissionViewController2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh();
+  // Return and Enter reach the page wherever the user clicked.
+  setFocus();
+}
+
+void PermissionViewController2::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // As a tap: a disabled "Continue" does nothing.
+    if (continueButton_->isEnabled()) continueButton_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PermissionViewController2::resizeEvent(QResizeEvent* event) {
@@ -213,28 +232,45 @@ void PermissionViewController2::resizeEvent(QResizeEvent* event) {
 
 void PermissionViewController2::layOut() {
   const int middleX = width() / 2;
-  const int middleY = height() / 2;
-  imageView_->setGeometry(rect());
-  logoImage_->setGeometry(middleX - kLogoWidth / 2, middleY - kLogoCentreAboveMiddle - kLogoHeight / 2, kLogoWidth,
-                          kLogoHeight);
-  descriptionView_->setGeometry(middleX - kBoxWidth / 2, middleY + kBoxCentreBelowMiddle - kBoxHeight / 2, kBoxWidth,
-                                kBoxHeight);
+  const int boxWidth = std::min(kBoxWidth, width() - 2 * kSideMargin);
+  const int boxHeight = layOutBox(boxWidth);
+  const int noteHeight = limitedAccessLabel_->isHidden() ? 0 : limitedAccessLabel_->heightForWidth(boxWidth) + kNoteGap;
 
-  const int inner = kBoxWidth - 2 * kInset;
+  // The box, the note under it and "Continue" below both, without overlapping.
+  const int preferredBoxTop = height() / 2 + kBoxCentreBelowMiddle - boxHeight / 2;
+  const auto lowestBoxBottom = [&](int continueAboveBottom) {
+    return height() - continueAboveBottom - kContinueHeight - kNoteGap - noteHeight;
+  };
+  int continueAboveBottom = kContinueAboveBottom;
+  if (preferredBoxTop + boxHeight > lowestBoxBottom(continueAboveBottom)) continueAboveBottom = kLowMargin;
+  const int boxTop = std::max(kLowMargin, std::min(preferredBoxTop, lowestBoxBottom(continueAboveBottom) - boxHeight));
+  descriptionView_->setGeometry(middleX - boxWidth / 2, boxTop, boxWidth, boxHeight);
+
+  imageView_->setGeometry(rect());
+  const QRect logo = logoFrame(size(), boxTop);
+  logoImage_->setGeometry(logo);
+  logoImage_->setVisible(!logo.isEmpty());
+
+  limitedAccessLabel_->setGeometry(middleX - boxWidth / 2, boxTop + boxHeight + kNoteGap, boxWidth,
+                                   limitedAccessLabel_->heightForWidth(boxWidth));
+  const int continueWidth = std::min(kContinueWidth, width() - 2 * kSideMargin);
+  continueButton_->setGeometry(middleX - continueWidth / 2, height() - continueAboveBottom - kContinueHeight,
+                               continueWidth, kContinueHeight);
+}
+
+int PermissionViewController2::layOutBox(int boxWidth) {
+  const int inner = boxWidth - 2 * kInset;
   const int titleHeight = titleLabel_->sizeHint().height();
-  titleLabel_->setGeometry(0, kInset, kBoxWidth, titleHeight);
+  titleLabel_->setGeometry(0, kInset, boxWidth, titleHeight);
   const int descriptionTop = kInset + titleHeight + kInset;
   const int descriptionHeight = descriptionLabel_->heightForWidth(inner);
   descriptionLabel_->setGeometry(kInset, descriptionTop, inner, descriptionHeight);
-  tableView_->setGeometry(kInset, descriptionTop + descriptionHeight + kInset, inner, kTableHeight);
+  const int tableTop = descriptionTop + descriptionHeight + kInset;
+  tableView_->setGeometry(kInset, tableTop, inner, kTableHeight);
   for (int row : {kGalleryRow, kCameraRow})
     cells_[row]->setGeometry(0, row * kTableHeight / 2, inner, kTableHeight / 2);
-
-  const QRect box = descriptionView_->geometry();
-  limitedAccessLabel_->setGeometry(box.left(), box.bottom() + 1 + kNoteGap, kBoxWidth,
-                                   limitedAccessLabel_->heightForWidth(kBoxWidth));
-  continueButton_->setGeometry(middleX - kContinueWidth / 2, height() - kContinueAboveBottom - kContinueHeight,
-                               kContinueWidth, kContinueHeight);
+  // Description lines wrapped in a narrow box make it taller.
+  return std::max(kBoxHeight, tableTop + kTableHeight + kInset);
 }
 
 }  // namespace tempello::onboarding

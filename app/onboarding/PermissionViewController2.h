@@ -30,7 +30,10 @@ struct OnboardingServices {
 // "Continue", which asks the shell for the camera screen once both are granted.
 // The page keeps nothing: it reads the permissions afresh whenever it builds
 // its rows or comes on screen. Limited library access is not enough; the page
-// says so under the box.
+// says so under the box, and the gallery row then raises the settings alert,
+// whose permissions dialog allows full access. Return and Enter press
+// "Continue". In a narrow or low window the box and the button keep clear of
+// the sides and of each other, and the logo shrinks or goes.
 //
 // Answers to requests arrive on other threads; every change they cause, and
 // every settings alert, is posted to the main queue. Once the library is
@@ -75,10 +78,13 @@ class PermissionViewController2 final : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void buildInterface();
   void layOut();
+  // Lays the box's contents out at `boxWidth`; answers the box's height.
+  int layOutBox(int boxWidth);
   // Reads the permissions afresh and shows them: rows, ticks, "Continue" and
   // the note about limited access.
   void refresh();

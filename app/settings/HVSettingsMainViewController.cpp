@@ -39,9 +39,11 @@ HVSettingsMainViewController::HVSettingsMainViewController(system::ExternalOpene
 void HVSettingsMainViewController::didTapDismiss() { emit dismissRequested(); }
 
 void HVSettingsMainViewController::addSections() {
+  using Row = std::pair<SettingsCell*, std::function<void()>>;
   GroupedList& list = *settingsTableView_;
-  // Adds a section's rows, each tapped to run its action.
-  const auto addRows = [&](std::vector<std::pair<SettingsCell*, std::function<void()>>> section, int rowHeight) {
+  // Adds a section's rows, each tapped to run its action, under `header`.
+  const auto addSection = [&](QWidget* header, int headerHeight, std::vector<Row> section, int rowHeight) {
+    list.add(header, headerHeight);
     for (std::size_t i = 0; i < section.size(); ++i) {
       auto& [cell, action] = section[i];
       cell->setSeparatorVisible(i + 1 < section.size());
@@ -52,41 +54,53 @@ void HVSettingsMainViewController::addSections() {
   };
 
   mainHeader_ = new MainHeaderView(&list);
+  mainHeader_->setBannerLinked(!links_.productPage.isEmpty());
   connect(mainHeader_, &MainHeaderView::bannerTapped, this, [this] { openExternally(links_.productPage); });
-  list.add(mainHeader_, MainHeaderView::kHeight);
-  addRows({{new TableViewCell(QStringLiteral("custom_options"), tr("Video Options"), tr("Backup and Energy Savings"),
-                              &list),
-            [this] { emit videoOptionsRequested(); }}},
-          TableViewCell::kRowHeight);
+  addSection(mainHeader_, MainHeaderView::kHeight,
+             {{new TableViewCell(QStringLiteral("custom_options"), tr("Video Options"), tr("Backup and Energy Savings"),
+                                 &list),
+               [this] { emit videoOptionsRequested(); }}},
+             TableViewCell::kRowHeight);
   list.addSpace(kSectionGap);
 
-  list.add(new HeaderView(tr("Discover our apps"), &list), HeaderView::kHeight);
-  std::vector<std::pair<SettingsCell*, std::function<void()>>> apps;
+  std::vector<Row> apps;
   for (const OtherApp& app : links_.otherApps) {
-    apps.emplace_back(new TableViewCell(app.icon, app.name, tr(app.tagline), &list),
+    apps.emplace_back(new TableViewCell(QStringLiteral("app.other"), app.name, app.tagline, &list),
                       [this, page = app.storePage] { openExternally(page); });
   }
-  addRows(std::move(apps), TableViewCell::kRowHeight);
-  list.addSpace(kSectionGap);
+  // Without an application to show the section is left out.
+  if (!apps.empty()) {
+    addSection(new HeaderView(tr("Discover our apps"), &list), HeaderView::kHeight, std::move(apps),
+               TableViewCell::kRowHeight);
+    list.addSpace(kSectionGap);
+  }
 
-  list.add(new HeaderView(tr("Info and support"), &list), HeaderView::kHeight);
-  const auto row = [&list](const char* icon, const QString& title) {
-    return new TableViewCell2(QString::fromLatin1(icon), title, &list);
+  // The rows whose page is set, and the account's, which say themselves when
+  // no account service is configured.
+  std::vector<Row> support;
+  const auto addIfSet = [&](const QUrl& target, const char* icon, const QString& title, std::function<void()> action) {
+    if (!target.isEmpty()) support.emplace_back(new TableViewCell2(QString::fromLatin1(icon), title, &list), action);
   };
-  addRows({{row("Love", tr("Show us some love!")), [this] { openExternally(links_.reviewPage); }},
-           {row("community", tr("Join our community")), [this] { openExternally(links_.communityPage); }},
-           {row("Subscribe", tr("Subscribe to our newsletter")), [this] {
-              if (accountAvailable()) emit accountRequested();
-            }},
-           {row("MakerStore", tr("Discover more at %1").arg(links_.webStore.host())),
-            [this] { openInBrowser(links_.webStore); }},
-           {row("FAQ_26x26_wshadow", tr("FAQ")), [this] { openInBrowser(links_.helpPage); }},
-           {row("Tutorial", tr("App Tutorial")), [this] { openInBrowser(links_.tutorialPage); }},
-           {row("Support", tr("Get in touch")), [this] { sendFeedback(); }},
-           {row("deletion", tr("Delete your account")), [this] { confirmAccountDeletion(); }},
-           {row("privacy", tr("Privacy policy")), [this] { openInBrowser(links_.privacyPolicy); }},
-           {row("terms", tr("Terms of use")), [this] { openInBrowser(links_.termsOfUse); }}},
-          TableViewCell2::kRowHeight);
+  addIfSet(links_.reviewPage, "Love", tr("Show us some love!"), [this] { openExternally(links_.reviewPage); });
+  addIfSet(links_.communityPage, "community", tr("Join our community"),
+           [this] { openExternally(links_.communityPage); });
+  support.emplace_back(new TableViewCell2(QStringLiteral("Subscribe"), tr("Subscribe to our newsletter"), &list),
+                       [this] {
+                         if (accountAvailable()) emit accountRequested();
+                       });
+  addIfSet(links_.webStore, "MakerStore", tr("Discover more at %1").arg(links_.webStore.host()),
+           [this] { openInBrowser(links_.webStore); });
+  addIfSet(links_.helpPage, "FAQ_26x26_wshadow", tr("FAQ"), [this] { openInBrowser(links_.helpPage); });
+  addIfSet(links_.tutorialPage, "Tutorial", tr("App Tutorial"), [this] { openInBrowser(links_.tutorialPage); });
+  if (!links_.supportMailbox.isEmpty())
+    support.emplace_back(new TableViewCell2(QStringLiteral("Support"), tr("Get in touch"), &list),
+                         [this] { sendFeedback(); });
+  support.emplace_back(new TableViewCell2(QStringLiteral("deletion"), tr("Delete your account"), &list),
+                       [this] { confirmAccountDeletion(); });
+  addIfSet(links_.privacyPolicy, "privacy", tr("Privacy policy"), [this] { openInBrowser(links_.privacyPolicy); });
+  addIfSet(links_.termsOfUse, "terms", tr("Terms of use"), [this] { openInBrowser(links_.termsOfUse); });
+  addSection(new HeaderView(tr("Info and support"), &list), HeaderView::kHeight, std::move(support),
+             TableViewCell2::kRowHeight);
 
   footer_ = new FooterView(links_.socialPages, version_, &list);
   connect(footer_, &FooterView::socialPageTapped, this,

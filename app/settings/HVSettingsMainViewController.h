@@ -28,6 +28,11 @@ class SettingsCell;
 // account deletion, privacy policy, terms of use), with the banner on top and
 // the social links, the logo and the version at the bottom.
 //
+// Only what `links` sets is shown: a row whose page (or mailbox) is not set is
+// left out, and "Discover our apps" without an application altogether; the
+// banner opens nothing then, and the footer shows only the social pages set.
+// The account rows stay: they say so when no account service is configured.
+//
 // Web pages open in the user's browser and the feedback mail in the desktop's
 // mail program, both through `opener`. Store, community, banner and social
 // links are skipped silently when nothing can open them; a page of the browser
@@ -43,7 +48,7 @@ class HVSettingsMainViewController : public QWidget {
   GroupedList* settingsTableView() const { return settingsTableView_; }
   MainHeaderView* mainHeader() const { return mainHeader_; }
   FooterView* footer() const { return footer_; }
-  // The rows top to bottom: the video options, the four programs, then the ten of "Info and support".
+  // The rows top to bottom: the video options, the other programs, then those of "Info and support".
   const std::vector<SettingsCell*>& rows() const { return rows_; }
   // The confirmation of "Delete your account" while it is open.
   QMessageBox* deletionAlert() const { return deletionAlert_; }

@@ -6,6 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/defaults/UserDefaults.h"
 
+#include <QDir>
 
 namespace tempello::settings {
 
@@ -17,9 +18,18 @@ constexpr int kCaptureHeaderHeight = 100;
 constexpr int kRowHeight = 44;  // the toolkit's usual row height
 constexpr int kSectionGap = 18;  // the toolkit's usual space after a section without a footer
 
+// A folder as the user would type it, the home folder written "~".
+QString homeRelative(const std::filesystem::path& folder) {
+  const QString path = QDir::cleanPath(QString::fromStdString(folder.string()));
+  const QString home = QDir::cleanPath(QDir::homePath());
+  if (path == home || path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
+  return path;
+}
+
 }  // namespace
 
-HVVideoOptionsViewController::HVVideoOptionsViewController(UserDefaults& defaults, QWidget* parent)
+HVVideoOptionsViewController::HVVideoOptionsViewController(UserDefaults& defaults,
+                                                           const std::filesystem::path& backupFolder, QWidget* parent)
     : QWidget(parent),
       defaults_(defaults),
       navigationBar_(new NavigationBar(tr("Video Options"), this)),
@@ -30,9 +40,9 @@ HVVideoOptionsViewController::HVVideoOptionsViewController(UserDefaults& default
           &QAbstractButton::clicked, this, &HVVideoOptionsViewController::backRequested);
 
   GroupedList& list = *captureTableView_;
-  list.add(new CaptureHeader(
-               tr("Backup"), tr("When ON, Tempello will save a backup video in the document folder of the File's app."),
-               kSwitchHeaderHeight, &list),
+  list.add(new CaptureHeader(tr("Backup"),
+                             tr("When ON, Tempello keeps a copy of every video in %1.").arg(homeRelative(backupFolder)),
+                             kSwitchHeaderHeight, &list),
            kSwitchHeaderHeight);
   list.add(makeSwitchRow(QStringLiteral("doc.plaintext"), tr("Enable Backup"), SwitchCellType::backup), kRowHeight);
   list.addSpace(kSectionGap);

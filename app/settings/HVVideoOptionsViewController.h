@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 
 namespace tempello {
 class UserDefaults;
@@ -16,11 +17,12 @@ class GroupedList;
 class NavigationBar;
 
 // The video options: the bar "Video Options" with a back button, over three
-// sections, each headed by what it does: "Backup" (keep a copy of every
-// movie), "Battery Saving Mode" (dim the screen while capturing) and "Motion
-// Effects" (the capture speed of motion blur, Unlimited to Normal). Every
-// change is written to `defaults` at once; the switches and the tick show the
-// stored values as the screen is made. The screen keeps no state of its own.
+// sections, each headed by what it does: "Backup" (keep a copy of every movie
+// in the documents folder), "Battery Saving Mode" (dim the screen while
+// capturing) and "Motion Effects" (the capture speed of motion blur, Unlimited
+// to Normal). Every change is written to `defaults` at once; the switches and
+// the tick show the stored values as the screen is made. The screen keeps no
+// state of its own.
 class HVVideoOptionsViewController : public QWidget {
   Q_OBJECT
 
@@ -32,7 +34,9 @@ class HVVideoOptionsViewController : public QWidget {
       QT_TRANSLATE_NOOP("tempello::settings::HVVideoOptionsViewController", "Fast"),
       QT_TRANSLATE_NOOP("tempello::settings::HVVideoOptionsViewController", "Normal")};
 
-  HVVideoOptionsViewController(UserDefaults& defaults, QWidget* parent);
+  // `backupFolder` is where the backup copies are kept (the documents folder);
+  // the backup's explanation names it.
+  HVVideoOptionsViewController(UserDefaults& defaults, const std::filesystem::path& backupFolder, QWidget* parent);
 
   NavigationBar* navigationBar() const { return navigationBar_; }
   GroupedList* captureTableView() const { return captureTableView_; }

@@ -37,6 +37,12 @@ MainHeaderView::MainHeaderView(QWidget* parent)
   connect(tutorialImageView_, &QAbstractButton::clicked, this, &MainHeaderView::bannerTapped);
 }
 
+void MainHeaderView::setBannerLinked(bool linked) {
+  tutorialImageView_->setEnabled(linked);
+  tutorialImageView_->setCursor(linked ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  tutorialImageView_->setToolTip(linked ? tutorialImageView_->accessibleName() : QString());
+}
+
 void MainHeaderView::resizeEvent(QResizeEvent*) {
   constexpr int kBannerTop = 30, kBannerHeight = 100, kTitleGap = 30;
   tutorialImageView_->setGeometry(kLeadingInset, kBannerTop, std::max(0, width() - 2 * kLeadingInset), kBannerHeight);

@@ -44,6 +44,8 @@ class MainHeaderView final : public QWidget {
   static constexpr int kHeight = 200;
   explicit MainHeaderView(QWidget* parent);
   IconButton* tutorialImageView() const { return tutorialImageView_; }
+  // Whether the banner leads anywhere: when not, it is a picture that takes no taps.
+  void setBannerLinked(bool linked);
   QLabel* headerTitle() const { return headerTitle_; }
 
  signals:

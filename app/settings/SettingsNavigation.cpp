@@ -7,8 +7,10 @@
 #include "app/settings/Links.h"
 #include "app/settings/SettingsAlert.h"
 #include "platform/account/AccountClient.h"
+#include "platform/base/Paths.h"
 #include "platform/defaults/UserDefaults.h"
 
+#include <QKeyEvent>
 #include <QSysInfo>
 
 namespace tempello::settings {
@@ -19,12 +21,12 @@ SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefau
       opener_(opener),
       defaults_(defaults),
       account_(account),
-      links_(Links::load(defaults)),
+      links_(Links::load(defaults, Links::packagedFiles())),
       settings_(new HVSettingsMainViewController(opener, links_, AppVersion::current(),
                                                  QSysInfo::prettyProductName(), this)) {
   setRoot(settings_);
   connect(settings_, &HVSettingsMainViewController::videoOptionsRequested, this, [this] { pushVideoOptions(true); });
-  connect(settings_, &HVSettingsMainViewController::dismissRequested, this, &SettingsNavigation::dismiss);
+  connect(settings_, &HVSettingsMainViewController::dismissRequested, this, &SettingsNavigation::backToCamera);
   settings_->setAccountUnavailable(account_.unavailableReason());
   connect(settings_, &HVSettingsMainViewController::accountRequested, this, [this] { pushLoginPage(true); });
   connect(settings_, &HVSettingsMainViewController::accountDeletionRequested, this,
@@ -33,13 +35,36 @@ SettingsNavigation::SettingsNavigation(system::ExternalOpener& opener, UserDefau
 
 SettingsNavigation::~SettingsNavigation() = default;
 
+void SettingsNavigation::showEvent(QShowEvent* event) {
+  NavigationStack::showEvent(event);
+  // The keys go to the settings, no longer to the camera under them.
+  currentWidget()->setFocus();
+}
+
+void SettingsNavigation::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    NavigationStack::keyPressEvent(event);
+    return;
+  }
+  if (pushed())
+    pop(true);
+  else
+    backToCamera();
+}
+
+void SettingsNavigation::backToCamera() {
+  if (closing_) return;
+  closing_ = true;
+  dismiss();
+}
+
 HVVideoOptionsViewController* SettingsNavigation::videoOptions() const {
   return qobject_cast<HVVideoOptionsViewController*>(pushed());
 }
 
 void SettingsNavigation::pushVideoOptions(bool animated) {
   if (pushed()) return;
-  auto* options = new HVVideoOptionsViewController(defaults_, this);
+  auto* options = new HVVideoOptionsViewController(defaults_, paths::documents(), this);
   connect(options, &HVVideoOptionsViewController::backRequested, this, [this] { popVideoOptions(true); });
   push(options, animated);
 }
@@ -52,7 +77,7 @@ void SettingsNavigation::pushLoginPage(bool animated) {
   if (pushed()) return;
   auto* page = new onboarding::LoginViewController2(account_, opener_, links_.privacyPolicy, this);
   connect(page, &onboarding::LoginViewController2::backRequested, this, [this] { pop(true); });
-  connect(page, &onboarding::LoginViewController2::signedIn, this, &SettingsNavigation::dismiss);
+  connect(page, &onboarding::LoginViewController2::signedIn, this, &SettingsNavigation::backToCamera);
   push(page, animated);
 }
 

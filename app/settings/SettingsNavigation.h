@@ -34,7 +34,9 @@ class HVVideoOptionsViewController;
 // settings screen at the root and the video options or the account's sign-in
 // page pushed over it. Their back buttons return to the settings; the
 // settings' camera button, and a sign-in that is recorded, dismiss the whole
-// stack. Made afresh for every opening: it keeps no state of its own.
+// stack. Escape does what the top screen's back or camera button does: back
+// one screen, or from the settings themselves back to the camera. Made afresh
+// for every opening: it keeps no state of its own.
 //
 // "Delete your account", confirmed, signs the user in again in the browser and
 // records the deletion request once the provider's token verifies; only then
@@ -45,7 +47,8 @@ class SettingsNavigation : public NavigationStack {
   Q_OBJECT
 
  public:
-  // Links and the feedback mailbox come from `defaults`, which the video options also edit.
+  // Links and the feedback mailbox come from `defaults`, which the video
+  // options also edit, or else from the packager's preferences.
   SettingsNavigation(system::ExternalOpener& opener, UserDefaults& defaults, account::AccountClient& account,
                      QWidget* parent);
   ~SettingsNavigation() override;
@@ -63,7 +66,13 @@ class SettingsNavigation : public NavigationStack {
   void popVideoOptions(bool animated) { pop(animated); }
   void pushLoginPage(bool animated);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  // Back to the camera, once however often it is asked.
+  void backToCamera();
   void requestAccountDeletion();
   void tell(const QString& title, const QString& message);
 
@@ -74,6 +83,7 @@ class SettingsNavigation : public NavigationStack {
   HVSettingsMainViewController* settings_;
   std::unique_ptr<account::BrowserSignIn> deletion_;
   QPointer<QMessageBox> accountAlert_;
+  bool closing_ = false;
 };
 
 }  // namespace tempello::settings

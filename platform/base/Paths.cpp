@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -57,6 +58,21 @@ fs::path data() {
 fs::path cache() {
   if (auto home = homeOverride()) return ensured(*home / "cache");
   return ensured(xdgFolder("XDG_CACHE_HOME", ".cache") / "tempello");
+}
+
+std::vector<fs::path> systemConfig() {
+  if (homeOverride()) return {};
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/etc/xdg";
+  std::vector<fs::path> folders;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    // The XDG base directory rules ignore relative entries.
+    if (end > start && list[start] == '/') folders.push_back(fs::path(list.substr(start, end - start)) / "tempello");
+    start = end + 1;
+  }
+  return folders;
 }
 
 }  // namespace tempello::paths

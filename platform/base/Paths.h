@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace tempello::paths {
 
@@ -19,5 +20,11 @@ std::filesystem::path config();
 std::filesystem::path data();
 // Thumbnails and other files that can be made again.
 std::filesystem::path cache();
+
+// Where a packager puts the program's configuration for every user, read only:
+// "tempello" below each of the system's configuration folders, in order
+// ($XDG_CONFIG_DIRS, /etc/xdg when it is not set). None while TEMPELLO_HOME is
+// set, so that nothing outside that folder counts. Folders are not created.
+std::vector<std::filesystem::path> systemConfig();
 
 }  // namespace tempello::paths

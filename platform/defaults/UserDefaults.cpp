@@ -39,7 +39,10 @@ void UserDefaults::setInteger(int value, const char* key) {
 QString UserDefaults::stringForKey(const char* key) const {
   std::lock_guard lock(mutex_);
   settings_->sync();
-  return settings_->value(key).toString();
+  // An INI line written by hand with a comma in its value, unquoted, reads as a list.
+  const QVariant value = settings_->value(key);
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", "));
+  return value.toString();
 }
 
 int UserDefaults::captureSpeed() const {

@@ -27,7 +27,8 @@ class UserDefaults {
   int integerForKey(const char* key) const;
   void setBool(bool value, const char* key);
   void setInteger(int value, const char* key);
-  // Empty when the key was never written.
+  // Empty when the key was never written. A value written by hand with
+  // commas, unquoted, reads whole, its parts joined by ", ".
   QString stringForKey(const char* key) const;
 
   // The capture speed under kThreshold. Only 0..3 is ever stored; anything else

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -267,12 +268,22 @@ TEST_F(LibraryListTest, CapturesWaitingToBeStoredAreSaidNeverAnEmptyLibrary) {
   std::ofstream(documents / "HV_cut.MOV.writing");
   fs::remove_all(libraryFolder());
   const Result refused = list();
-  EXPECT_EQ(refused.exitCode, 0) << refused.err;
-  EXPECT_EQ(refused.out.find("HV_cut"), std::string::npos) << refused.out;
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("1 interrupted capture of 3 frames waits to be stored: Tempello may not add videos to "
                              "the video library"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("It is stored at the next start.\n"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("To allow it, run: tempello permissions grant library"), std::string::npos)
+      << refused.err;
   EXPECT_EQ(refused.err.find("The video library is empty."), std::string::npos) << refused.err;
+
+  // Granting access stores it.
+  ASSERT_EQ(tempello({"permissions", "grant", "library"}).exitCode, 0);
+  const QJsonArray stored = listJson();
+  EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const QJsonValue& row) {
+    return row["file"].toString().contains("HV_cut");
+  })) << QJsonDocument(stored).toJson().toStdString();
+  EXPECT_EQ(list().err.find("waits to be stored"), std::string::npos);
 }
 
 // A library of three movies dated by their names; the listing, newest first,
@@ -441,6 +452,35 @@ TEST_F(LibraryCommandTest, ExportCopiesExactlyAndNeverOverwrites) {
   EXPECT_EQ(both.out, (outside() / kNames[1]).string() + "\n" + (outside() / kNames[0]).string() + "\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside()), fs::directory_iterator()), 4);  // no temporary left
   EXPECT_EQ(listJson().size(), 3);
+}
+
+// A revoked library is neither read nor changed: every command refuses as a
+// capture does, naming the command that gives access back.
+TEST_F(LibraryCommandTest, WithoutAccessEveryCommandRefusesAndNamesTheGrantCommand) {
+  fs::create_directories(outside());
+  ASSERT_EQ(library({"favourite", qid(2)}).exitCode, 0);
+  ASSERT_EQ(tempello({"permissions", "revoke", "library"}).exitCode, 0);
+  const QStringList commands[] = {{"list"},
+                                  {"list", "--json"},
+                                  {"list", "--favourites"},
+                                  {"favourite", qid(0)},
+                                  {"favourite", "--off", qid(2)},
+                                  {"delete", "--yes", qid(1)},
+                                  {"export", qid(0), QString::fromStdString(outside().string())}};
+  for (const QStringList& arguments : commands) {
+    SCOPED_TRACE(arguments.join(" ").toStdString());
+    const Result refused = library(arguments);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tempello library: Tempello has no access to the video library (denied). To allow it, "
+                           "run: tempello permissions grant library\n");
+  }
+  EXPECT_TRUE(fs::is_empty(outside()));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(file(i))) << file(i);
+
+  ASSERT_EQ(tempello({"permissions", "grant", "library"}).exitCode, 0);
+  EXPECT_EQ(idsOf(listJson()), (std::vector<std::string>{id(0), id(1), id(2)}));
+  EXPECT_EQ(idsOf(listJson({"--favourites"})), std::vector<std::string>{id(2)});
 }
 
 TEST_F(LibraryCommandTest, ExportRefusesAFolderItCannotUseAndUnknownVideos) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 
 namespace tempello::onboarding::testing {
 namespace {
@@ -35,6 +36,74 @@ TEST_F(PageLook, TheBoxTheLogoAndContinueSitWhereThePageMeasuresSay) {
   // The tick: 20 x 20, 20 from the row's trailing edge, centred.
   EXPECT_EQ(camera().tickImageView()->geometry(), QRect(326 - 40, 15, 20, 20));
 }
+
+struct Window {
+  QSize size;
+  bool limited;  // the note under the box shows
+};
+
+void PrintTo(const Window& window, std::ostream* out) {
+  *out << window.size.width() << "x" << window.size.height() << (window.limited ? " limited" : "");
+}
+
+class PageFits : public PageTest, public ::testing::WithParamInterface<Window> {
+ protected:
+  static QRect inParent(const QWidget* widget) { return widget->geometry(); }
+  static std::string shown(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  }
+  // Whether `label` shows every line of its text.
+  static bool showsAllOf(const QLabel* label) { return label->heightForWidth(label->width()) <= label->height(); }
+};
+
+// From the smallest window up, the box with its texts and rows, the note under
+// it and "Continue" lie whole inside the page, clear of its sides and of each
+// other, and the logo's drawing stays above the box.
+TEST_P(PageFits, EveryPartLiesWholeInsideThePageClearOfTheOthers) {
+  set(Permission::library, GetParam().limited ? AuthorizationStatus::limited : AuthorizationStatus::authorized);
+  openPage();
+  page->resize(GetParam().size);
+  const QRect inside = page->rect().adjusted(10, 0, -10, 0);
+  const QRect box = inParent(page->descriptionView());
+  const QRect button = inParent(page->continueButton());
+  EXPECT_TRUE(inside.contains(box)) << shown(box);
+  EXPECT_TRUE(inside.contains(button)) << shown(button);
+  EXPECT_FALSE(box.intersects(button));
+
+  const QRect boxInside(QPoint(0, 0), box.size());
+  for (const QLabel* label : {page->titleLabel(), page->descriptionLabel()}) {
+    EXPECT_TRUE(boxInside.contains(inParent(label))) << label->text().toStdString();
+    EXPECT_TRUE(showsAllOf(label)) << label->text().toStdString();
+  }
+  for (const PermissionCell2* row : {&gallery(), &camera()}) {
+    const QRect inBox(row->mapTo(page->descriptionView(), QPoint(0, 0)), row->size());
+    EXPECT_TRUE(boxInside.contains(inBox)) << row->textLabel()->text().toStdString();
+  }
+
+  const QLabel* note = page->limitedAccessLabel();
+  EXPECT_EQ(note->isVisible(), GetParam().limited);
+  if (note->isVisible()) {
+    EXPECT_TRUE(inside.contains(inParent(note))) << shown(inParent(note));
+    EXPECT_TRUE(showsAllOf(note));
+    EXPECT_FALSE(inParent(note).intersects(box));
+    EXPECT_FALSE(inParent(note).intersects(button));
+  }
+  if (page->logoImage()->isVisible()) {
+    const QRect logo = inParent(page->logoImage());
+    EXPECT_TRUE(page->rect().contains(logo)) << shown(logo);
+    EXPECT_LE(logo.top() + logo.height() * 2 / 3, box.top()) << shown(logo);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PageFits,
+                         ::testing::Values(Window{{320, 480}, false}, Window{{320, 480}, true},
+                                           Window{{360, 640}, true}, Window{{393, 852}, true},
+                                           Window{{1280, 800}, false}),
+                         [](const ::testing::TestParamInfo<Window>& info) {
+                           return std::to_string(info.param.size.width()) + "x" +
+                                  std::to_string(info.param.size.height()) + (info.param.limited ? "Limited" : "");
+                         });
 
 TEST_F(PageLook, EveryTextIsTheOneTheUserShouldRead) {
   openPage();

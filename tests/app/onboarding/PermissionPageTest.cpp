@@ -2,7 +2,9 @@
 #include "tests/app/onboarding/PageFixture.h"
 #include "tests/support/EventLoop.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace tempello::onboarding::testing {
 namespace {
@@ -152,12 +154,49 @@ TEST_F(PermissionPage, ALimitedLibraryTicksTheGalleryButLeavesTheCameraWaitingAn
   expectContinue(false);
   EXPECT_FALSE(page->limitedAccessLabel()->isHidden());
   EXPECT_EQ(page->limitedAccessLabel()->text(),
-            "Tempello needs full access to your videos folder; limited access is not enough.");
+            "Tempello needs full access to your videos folder; limited access is not enough. Tap Gallery to allow it.");
 
-  // Limited access has nothing more to ask: the gallery row does nothing.
+  // The gallery row leads on to the permissions dialog, where full access is allowed.
+  alertChoice = AlertChoice::settings;
+  inDialog = [this] { set(Permission::library, AuthorizationStatus::authorized); };
   tap(gallery());
-  settle();
+  ASSERT_TRUE(waitForAlerts(1));
   EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(dialogsOpened, 1);
+  EXPECT_TRUE(camera().isActive());
+  EXPECT_TRUE(page->limitedAccessLabel()->isHidden());
+  expectContinue(true);
+}
+
+// Return and Enter, wherever the focus is on the page, press "Continue" as a
+// tap does: nothing while it is disabled.
+TEST_F(PermissionPage, ReturnAndEnterPressContinueOnceItIsEnabled) {
+  set(Permission::library, AuthorizationStatus::authorized);
+  openPage();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  QSignalSpy continued(page.get(), &PermissionViewController2::continueRequested);
+  const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+  };
+
+  press(Qt::Key_Return, Qt::NoModifier);
+  settle();
+  EXPECT_EQ(continued.count(), 0);
+  EXPECT_EQ(alerts, 0);
+
+  tap(camera());
+  ASSERT_TRUE(runEventsUntil([&] { return camera().isTickShown(); }));
+  expectContinue(true);
+  press(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(continued.count(), 1);
+  press(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(continued.count(), 2);
+  page->continueButton()->setFocus();  // as a click or Tab leaves it
+  press(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(continued.count(), 3);
   EXPECT_EQ(alerts, 0);
 }
 

@@ -82,6 +82,39 @@ TEST_F(LoginPageLook, TheBoxSitsAboveTheMiddleAndTheArtworkFollowsTheWindowsShap
   EXPECT_EQ(opener_.asked[0], QUrl("https://example.org/privacy"));
 }
 
+// In the smallest window the box with its texts and button, the privacy note
+// and its link lie whole inside the page, every text on all its lines.
+TEST_F(LoginPageLook, InTheSmallestWindowEveryPartLiesWholeInsideThePage) {
+  LoginViewController2 page(account_, opener_, QUrl("https://example.org/privacy"), nullptr);
+  page.resize(320, 480);
+  page.show();
+  const QRect box = page.descriptionView()->geometry();
+  EXPECT_TRUE(page.rect().adjusted(10, 0, -10, 0).contains(box));
+  const QRect boxInside(QPoint(0, 0), box.size());
+  for (const QWidget* part : page.descriptionView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(boxInside.contains(part->geometry())) << part->metaObject()->className();
+  for (const QLabel* label : page.findChildren<QLabel*>()) {
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+    if (label->parentWidget() == &page) {
+      EXPECT_TRUE(page.rect().contains(label->geometry())) << label->text().toStdString();
+    }
+  }
+  EXPECT_TRUE(page.privacyButton()->isVisible());
+  EXPECT_TRUE(page.rect().contains(page.privacyButton()->geometry()));
+  if (page.logoImage()->isVisible()) {
+    const QRect logo = page.logoImage()->geometry();
+    EXPECT_TRUE(page.rect().contains(logo));
+    EXPECT_LE(logo.top() + logo.height() * 2 / 3, box.top());
+  }
+}
+
+TEST_F(LoginPageLook, WithoutAPrivacyPolicyThereIsNoLinkToOne) {
+  LoginViewController2 page(account_, opener_, QUrl(), nullptr);
+  page.resize(393, 852);
+  page.show();
+  EXPECT_FALSE(page.privacyButton()->isVisible());
+}
+
 class AccountScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { servers = std::make_unique<TestServers>(); }

@@ -12,8 +12,11 @@
 #include "platform/defaults/UserDefaults.h"
 #include "tests/app/settings/RecordingOpener.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,9 +32,55 @@ using testing::RecordingOpener;
 
 const QString kSystem = "Example OS 1.0";
 
+using Preferences = std::vector<std::pair<const char*, QString>>;
+
+// Every link the settings show, as a packager sets them.
+const Preferences kEveryLink = {
+    {"links/otherApp1", "https://apps.example.net/star-trails"},
+    {"links/otherApp1Name", "Star Trails"},
+    {"links/otherApp1Tagline", "Hours of night sky in one picture"},
+    {"links/otherApp2", "https://apps.example.net/night-shutter"},
+    {"links/otherApp2Name", "Night Shutter"},
+    {"links/otherApp3", "https://apps.example.net/light-painter"},
+    {"links/otherApp3Name", "Light Painter"},
+    {"links/otherApp4", "https://apps.example.net/slow-water"},
+    {"links/otherApp4Name", "Slow Water"},
+    {"links/review", "https://apps.example.net/tempello/reviews"},
+    {"links/community", "https://forum.example.net/tempello"},
+    {"links/webStore", "https://shop.example.net/"},
+    {"links/help", "https://tempello.example.net/faq"},
+    {"links/tutorial", "https://tempello.example.net/tutorial"},
+    {"links/privacy", "https://tempello.example.net/privacy"},
+    {"links/product", "https://shop.example.net/guide"},
+    {"links/facebook", "https://faces.example.net/tempello"},
+    {"links/instagram", "https://pictures.example.net/tempello"},
+    {"links/twitter", "https://posts.example.net/tempello"},
+    {"links/youtube", "https://videos.example.net/tempello"},
+    {"links/supportMailbox", "support@example.net"},
+};
+
 class SettingsScreenTest : public ::testing::Test {
  protected:
-  SettingsScreenTest() : defaults_(dir_.filePath("preferences.ini")), links_(Links::load(defaults_)) {}
+  SettingsScreenTest() : defaults_(dir_.filePath("preferences.ini")) { configure(kEveryLink); }
+
+  // Sets exactly `preferences` (and nothing else) and reads the links again.
+  void configure(const Preferences& preferences) {
+    QSettings file(dir_.filePath("preferences.ini"), QSettings::IniFormat);
+    file.clear();
+    for (const auto& [key, value] : preferences) file.setValue(key, value);
+    file.sync();
+    links_ = Links::load(defaults_);
+  }
+  QStringList rowTitles() const {
+    QStringList titles;
+    for (SettingsCell* cell : screen_->rows()) titles << cell->title();
+    return titles;
+  }
+  QStringList sectionTitles() const {
+    QStringList titles;
+    for (HeaderView* header : screen_->findChildren<HeaderView*>()) titles << header->headerTitle()->text();
+    return titles;
+  }
 
   // The screen of a program at `version`, shown at a phone's size.
   HVSettingsMainViewController& open(AppVersion version = {"2.1", "7"}) {
@@ -58,16 +107,77 @@ class SettingsScreenTest : public ::testing::Test {
 
 TEST_F(SettingsScreenTest, ListsTheThreeSectionsRowsInOrder) {
   open();
-  QStringList titles;
-  for (SettingsCell* cell : screen_->rows()) titles << cell->title();
   const QStringList expected = {"Video Options", "Star Trails", "Night Shutter", "Light Painter", "Slow Water",
                                 "Show us some love!", "Join our community", "Subscribe to our newsletter",
-                                "Discover more at store.example.org", "FAQ", "App Tutorial", "Get in touch",
+                                "Discover more at shop.example.net", "FAQ", "App Tutorial", "Get in touch",
                                 "Delete your account", "Privacy policy", "Terms of use"};
-  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(rowTitles(), expected);
+  EXPECT_EQ(sectionTitles(), QStringList({"Discover our apps", "Info and support"}));
   EXPECT_EQ(screen_->rows().front()->description(), "Backup and Energy Savings");
+  EXPECT_EQ(screen_->rows()[1]->description(), "Hours of night sky in one picture");
+  EXPECT_EQ(screen_->rows()[2]->description(), "");
   EXPECT_EQ(screen_->navigationBar()->title(), "SETTINGS");
 }
+
+// With no link set, what would open one is left out: the other programs'
+// section, the page rows, the mail, the social buttons, and the banner takes
+// no taps. The account rows and the licence stay.
+TEST_F(SettingsScreenTest, WithNothingConfiguredOnlyTheRowsThatLeadSomewhereShow) {
+  configure({});
+  open();
+  EXPECT_EQ(rowTitles(),
+            QStringList({"Video Options", "Subscribe to our newsletter", "Delete your account", "Terms of use"}));
+  EXPECT_EQ(sectionTitles(), QStringList({"Info and support"}));
+  EXPECT_TRUE(screen_->footer()->socialButtons().empty());
+  tap(screen_->mainHeader()->tutorialImageView());
+  EXPECT_TRUE(opener_.asked.empty());
+}
+
+// One link set brings its own row (and its section) and nothing else.
+struct ConfiguredRow {
+  Preferences preferences;
+  const char* title;
+  const char* section;
+};
+
+void PrintTo(const ConfiguredRow& row, std::ostream* out) { *out << row.title; }
+
+class OneLinkSet : public SettingsScreenTest, public ::testing::WithParamInterface<ConfiguredRow> {};
+
+TEST_P(OneLinkSet, ShowsItsRowAlone) {
+  configure({});
+  open();
+  QStringList expected = rowTitles();
+  QStringList sections = sectionTitles();
+  configure(GetParam().preferences);
+  open();
+  EXPECT_EQ(rowTitles().size(), expected.size() + 1);
+  for (const QString& title : expected) EXPECT_TRUE(rowTitles().contains(title)) << title.toStdString();
+  ASSERT_NE(row(GetParam().title), nullptr);
+  if (!sections.contains(GetParam().section)) sections.prepend(GetParam().section);
+  EXPECT_EQ(sectionTitles(), sections);
+  tap(row(GetParam().title));
+  ASSERT_EQ(opener_.asked.size(), 1u);
+  const bool mail = QString(GetParam().title) == "Get in touch";
+  EXPECT_EQ(opener_.asked.front().toString(QUrl::RemoveQuery),
+            (mail ? "mailto:" : "") + GetParam().preferences.front().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OneLinkSet,
+    ::testing::Values(
+        ConfiguredRow{{{"links/otherApp2", "https://apps.example.net/two"}, {"links/otherApp2Name", "Two"}},
+                      "Two",
+                      "Discover our apps"},
+        ConfiguredRow{{{"links/review", "https://apps.example.net/reviews"}}, "Show us some love!", "Info and support"},
+        ConfiguredRow{{{"links/community", "https://forum.example.net/"}}, "Join our community", "Info and support"},
+        ConfiguredRow{{{"links/webStore", "https://shop.example.net/"}}, "Discover more at shop.example.net",
+                      "Info and support"},
+        ConfiguredRow{{{"links/help", "https://tempello.example.net/faq"}}, "FAQ", "Info and support"},
+        ConfiguredRow{{{"links/tutorial", "https://tempello.example.net/how"}}, "App Tutorial", "Info and support"},
+        ConfiguredRow{{{"links/privacy", "https://tempello.example.net/privacy"}}, "Privacy policy",
+                      "Info and support"},
+        ConfiguredRow{{{"links/supportMailbox", "help@example.net"}}, "Get in touch", "Info and support"}));
 
 // Rows that open a web page: the page the tap hands to the opener.
 struct PageRow {
@@ -103,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageRow{"Slow Water", [](const Links& l) { return l.otherApps[3].storePage; }},
                       PageRow{"Show us some love!", [](const Links& l) { return l.reviewPage; }},
                       PageRow{"Join our community", [](const Links& l) { return l.communityPage; }},
-                      PageRow{"Discover more at store.example.org", [](const Links& l) { return l.webStore; }},
+                      PageRow{"Discover more at shop.example.net", [](const Links& l) { return l.webStore; }},
                       PageRow{"FAQ", [](const Links& l) { return l.helpPage; }},
                       PageRow{"App Tutorial", [](const Links& l) { return l.tutorialPage; }},
                       PageRow{"Privacy policy", [](const Links& l) { return l.privacyPolicy; }},
@@ -259,6 +369,53 @@ TEST_F(SettingsNavigationTest, VideoOptionsPushAndGoBackAndTheCameraButtonCloses
 
   tap(navigation_->settings()->navigationBar()->findChild<IconButton*>());
   navigation_->finishAnimations();
+  EXPECT_EQ(closed.count(), 1);
+}
+
+// Escape goes back one screen, as the back buttons do, and from the settings
+// themselves closes them, as the camera button does, once however often it is
+// pressed. The keys reach the settings as soon as they are presented over the
+// screen that had them.
+TEST_F(SettingsNavigationTest, EscapeGoesBackOneScreenAndThenClosesTheSettings) {
+  QWidget window;
+  window.resize(393, 852);
+  auto* camera = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  camera->setFocus();
+  auto* navigation = new SettingsNavigation(opener_, defaults_, account_, &window);
+  navigation->resize(window.size());
+  navigation->present();
+  navigation->finishAnimations();
+  QSignalSpy closed(navigation, &SettingsNavigation::dismissed);
+  const auto escape = [navigation] {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(navigation->isAncestorOf(focus)) << focus->metaObject()->className();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    navigation->finishAnimations();
+  };
+
+  for (bool videoOptions : {true, false}) {
+    SCOPED_TRACE(videoOptions ? "video options" : "sign-in page");
+    if (videoOptions)
+      navigation->pushVideoOptions(false);
+    else
+      navigation->pushLoginPage(false);
+    ASSERT_NE(navigation->currentWidget(), navigation->settings());
+    escape();
+    EXPECT_EQ(navigation->currentWidget(), navigation->settings());
+    EXPECT_EQ(navigation->videoOptions(), nullptr);
+    EXPECT_EQ(navigation->loginPage(), nullptr);
+    EXPECT_EQ(closed.count(), 0);
+  }
+  // With the focus on a row, as a click or Tab leaves it, Escape still reaches the settings.
+  navigation->settings()->rows().back()->setFocus();
+  escape();
+  EXPECT_EQ(closed.count(), 1);
+  QTest::keyClick(navigation->settings(), Qt::Key_Escape);
+  navigation->finishAnimations();
   EXPECT_EQ(closed.count(), 1);
 }
 

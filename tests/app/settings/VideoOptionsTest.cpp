@@ -2,6 +2,7 @@
 
 #include "platform/defaults/UserDefaults.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,8 +18,8 @@ class VideoOptionsTest : public ::testing::Test {
 
   QString file() const { return dir_.filePath("preferences.ini"); }
   // A new screen, as the settings make one for every visit.
-  HVVideoOptionsViewController& reopen() {
-    screen_ = std::make_unique<HVVideoOptionsViewController>(defaults_, nullptr);
+  HVVideoOptionsViewController& reopen(const std::filesystem::path& backupFolder = "/srv/rig/Documents") {
+    screen_ = std::make_unique<HVVideoOptionsViewController>(defaults_, backupFolder, nullptr);
     screen_->resize(393, 852);
     screen_->show();
     return *screen_;
@@ -49,6 +50,26 @@ TEST_F(VideoOptionsTest, NothingStoredShowsBothSwitchesOffAndUnlimitedTicked) {
   EXPECT_EQ(titles, QStringList({"Unlimited", "Very Fast", "Fast", "Normal"}));
   EXPECT_EQ(screen_->switchCell(SwitchCellType::backup)->titleLabel()->text(), "Enable Backup");
   EXPECT_EQ(screen_->switchCell(SwitchCellType::energy)->titleLabel()->text(), "Save Energy");
+}
+
+// The backup says where its copies go: the folder itself, the home folder written "~".
+TEST_F(VideoOptionsTest, TheBackupNamesTheFolderItsCopiesGoTo) {
+  struct Case {
+    std::filesystem::path folder;
+    QString shown;
+  };
+  const std::filesystem::path home = QDir::homePath().toStdString();
+  const Case cases[] = {{home / ".local/share/tempello/Documents", "~/.local/share/tempello/Documents"},
+                        {"/srv/rig/Documents/", "/srv/rig/Documents"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    reopen(c.folder);
+    QStringList descriptions;
+    for (const CaptureHeader* header : screen_->findChildren<CaptureHeader*>())
+      descriptions << header->headerDescription()->text();
+    EXPECT_TRUE(descriptions.contains("When ON, Tempello keeps a copy of every video in " + c.shown + "."))
+        << descriptions.join(" | ").toStdString();
+  }
 }
 
 struct SwitchCase {

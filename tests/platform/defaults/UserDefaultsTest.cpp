@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -76,6 +77,18 @@ TEST(UserDefaults, StringsReadBackAndAreEmptyWhenNeverWritten) {
   EXPECT_TRUE(UserDefaults(file).stringForKey("links/help").isEmpty());
   QSettings(file, QSettings::IniFormat).setValue("links/help", "https://help.example.org/");
   EXPECT_EQ(UserDefaults(file).stringForKey("links/help"), "https://help.example.org/");
+}
+
+// An INI file edited by hand: a value with commas needs no quotes.
+TEST(UserDefaults, AStringWithCommasReadsAsWrittenQuotedOrNot) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("preferences.ini");
+  QFile ini(file);
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[links]\notherApp1Tagline=Silky rivers, seas and waterfalls\notherApp2Tagline=\"Stars, trails\"\n");
+  ini.close();
+  EXPECT_EQ(UserDefaults(file).stringForKey("links/otherApp1Tagline"), "Silky rivers, seas and waterfalls");
+  EXPECT_EQ(UserDefaults(file).stringForKey("links/otherApp2Tagline"), "Stars, trails");
 }
 
 }  // namespace
