@@ -4,6 +4,7 @@
 #include "app/shell/SingleInstance.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
+#include "cli/Version.h"
 #include "platform/motion/MotionSourceFactory.h"
 
 #include <QApplication>
@@ -18,11 +19,7 @@
 
 namespace tempello::cli {
 
-const char* const kAppUsage =
-    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
-    "                [--aids LIST] [--window WxH]\n"
-    "\n"
-    "Opens the camera screen.\n"
+const char* const kAppOptions =
     "  --camera C        auto: a real camera when there is one, else the simulated one (default);\n"
     "                    v4l2: the first real (V4L2) camera; v4l2:DEVICE: that one (/dev/video0);\n"
     "                    sim: the simulated camera over its dusk scene; sim:FILE: the simulated\n"
@@ -36,7 +33,15 @@ const char* const kAppUsage =
     "  --aids LIST       switch viewfinder aids on at start, comma-separated: histogram,\n"
     "                    peaking, stripes, level, grid\n"
     "  --window WxH      the window's size in points, each side 320 to 2560 (default: the size it\n"
-    "                    had when last closed, or 393x852 fitted to the screen)\n";
+    "                    had when last closed, or 393x852 fitted to the screen)\n"
+    "  -h, --help        print this help and end\n"
+    "  -V, --version     print the program's name and version and end\n";
+
+const std::string kAppUsage = std::string(
+    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
+    "                [--aids LIST] [--window WxH]\n"
+    "\n"
+    "Opens the camera screen.\n") + kAppOptions;
 
 namespace {
 
@@ -53,6 +58,8 @@ struct AppArguments {
   std::optional<std::string> open;
   std::vector<std::string> aids;
   std::optional<QSize> window;
+  bool help = false;
+  bool version = false;
 };
 
 // "WIDTHxHEIGHT", each a whole number of points within the window's limits.
@@ -78,8 +85,8 @@ std::string joined(const std::vector<std::string>& names) {
   return list;
 }
 
-std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
-  const std::map<std::string, FlagSetter<AppArguments>> setters{
+const std::map<std::string, FlagSetter<AppArguments>>& setters() {
+  static const std::map<std::string, FlagSetter<AppArguments>> table{
       {"--camera", [](AppArguments& app, const std::string& value) { return setCameraFlag(app.camera, value); }},
       {"--screenshot",
        [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
@@ -123,20 +130,41 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
          return std::nullopt;
        }},
   };
+  return table;
+}
+
+const Switches<AppArguments>& switches() {
+  static const Switches<AppArguments> table{
+      {"--help", [](AppArguments& app) { app.help = true; }},
+      {"-h", [](AppArguments& app) { app.help = true; }},
+      {"--version", [](AppArguments& app) { app.version = true; }},
+      {"-V", [](AppArguments& app) { app.version = true; }},
+  };
+  return table;
+}
+
+std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
   AppArguments parsed;
-  if (auto error = applyFlags(arguments, setters, parsed)) return *error;
+  if (auto error = applyFlags(arguments, setters(), parsed, switches())) return *error;
   return parsed;
 }
 
 }  // namespace
 
+std::vector<std::string> appFlags() { return flagNames(setters(), switches()); }
+
 int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   auto parsed = parse(arguments);
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tempello: " << *error << "\n\n" << kAppUsage;
-    return 2;
-  }
+  if (auto* error = std::get_if<std::string>(&parsed)) return usageError("tempello", *error);
   const AppArguments& app = std::get<AppArguments>(parsed);
+  if (app.help) {
+    std::cout << kAppUsage;
+    return 0;
+  }
+  if (app.version) {
+    std::cout << versionLine() << "\n";
+    return 0;
+  }
   // A screenshot needs no display.
   if (app.screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
