@@ -179,11 +179,16 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
     QObject::connect(instance.get(), &shell::SingleInstance::activated,
                      [] { std::cerr << "tempello: brought to the front by another start" << std::endl; });
   }
-  // The translations for the user's language ship beside the program.
+  // The translation for the user's language: beside the program in the build,
+  // in the installed tree's data folder.
   QTranslator translator;
-  if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"),
-                      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
-    QCoreApplication::installTranslator(&translator);
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  for (const QString& folder : {programFolder + QStringLiteral("/translations"),
+                                programFolder + QStringLiteral("/" TEMPELLO_TRANSLATIONS_FROM_PROGRAM)}) {
+    if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"), folder)) {
+      QCoreApplication::installTranslator(&translator);
+      break;
+    }
   }
 
   auto opened = openCamera(app.camera, kCameraFramesPerSecond);
