@@ -5,6 +5,7 @@
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
 #include "cli/Version.h"
+#include "platform/base/PrintableText.h"
 #include "platform/motion/MotionSourceFactory.h"
 
 #include <QApplication>
@@ -149,6 +150,19 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
   return parsed;
 }
 
+// What the start that asked for the window handed on, for the console:
+// " (startup id ID, activation token TOKEN)", or nothing.
+std::string launchText(const shell::ActivationRequest& request) {
+  std::string given;
+  const auto add = [&given](const char* what, const QString& value) {
+    if (value.isEmpty()) return;
+    given += (given.empty() ? " (" : ", ") + std::string(what) + " " + printableName(value.toStdString());
+  };
+  add("startup id", request.startupId);
+  add("activation token", request.activationToken);
+  return given.empty() ? given : given + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> appFlags() { return flagNames(setters(), switches()); }
@@ -167,6 +181,7 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   }
   // A screenshot needs no display.
   if (app.screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const shell::ActivationRequest thisStart = shell::ActivationRequest::fromEnvironment();
   QApplication application(argc, argv);
   // The window belongs to the desktop entry of that name (its icon, its launcher).
   QGuiApplication::setDesktopFileName(shell::SingleInstance::kBusName);
@@ -175,9 +190,10 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   std::unique_ptr<shell::SingleInstance> instance;
   if (!app.screenshot) {
     instance = shell::SingleInstance::forThisSession();
-    if (instance->claim() == shell::SingleInstance::Role::Activated) return 0;
-    QObject::connect(instance.get(), &shell::SingleInstance::activated,
-                     [] { std::cerr << "tempello: brought to the front by another start" << std::endl; });
+    if (instance->claim(thisStart) == shell::SingleInstance::Role::Activated) return 0;
+    QObject::connect(instance.get(), &shell::SingleInstance::activated, [](const shell::ActivationRequest& request) {
+      std::cerr << "tempello: brought to the front by another start" << launchText(request) << std::endl;
+    });
   }
   // The translation for the user's language: beside the program in the build,
   // in the installed tree's data folder.
