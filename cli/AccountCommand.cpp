@@ -2,7 +2,6 @@
 
 #include "cli/Usage.h"
 #include "platform/account/AccountClient.h"
-#include "platform/base/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -50,11 +49,7 @@ int runAccount(const std::vector<std::string>& arguments) {
     return 0;
   }
   const bool deleting = arguments[0] == "delete";
-  if (!deleting && arguments[0] != "sign-in") {
-    std::string message = "unknown action '" + printableName(arguments[0]) + "'";
-    if (const auto meant = likelyMeant(arguments[0], {"sign-in", "delete"})) message += "; did you mean " + *meant + "?";
-    return usageError(message);
-  }
+  if (!deleting && arguments[0] != "sign-in") return usageError(unknownWord("action", arguments[0], {"sign-in", "delete"}));
   bool noBrowser = false, yes = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--no-browser") {

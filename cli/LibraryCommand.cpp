@@ -196,11 +196,7 @@ int runLibrary(const std::vector<std::string>& arguments) {
   const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return arguments[0] == c.name; });
   if (command == std::end(kCommands)) {
-    std::string message = "unknown command '" + printableName(arguments[0]) + "'";
-    if (const auto meant = likelyMeant(arguments[0], {"list", "delete", "favourite", "export"})) {
-      message += "; did you mean " + *meant + "?";
-    }
-    return usageError(message);
+    return usageError(unknownWord("command", arguments[0], {"list", "delete", "favourite", "export"}));
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   const std::vector<std::string> flags = libraryCommandFlags().at(command->name);

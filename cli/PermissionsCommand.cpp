@@ -47,11 +47,11 @@ int runPermissions(const std::vector<std::string>& arguments) {
   if (arguments.size() > 2) return usageError("too many arguments");
   const bool granting = !arguments.empty() && arguments[0] == "grant";
   if (!arguments.empty() && !granting && arguments[0] != "revoke")
-    return usageError("unknown action '" + arguments[0] + "'");
+    return usageError(unknownWord("action", arguments[0], {"grant", "revoke"}));
   std::optional<Permission> only;
   if (arguments.size() == 2) {
     only = permissions::permissionNamed(arguments[1]);
-    if (!only) return usageError("unknown permission '" + arguments[1] + "'");
+    if (!only) return usageError(unknownWord("permission", arguments[1], {"camera", "library"}));
   }
 
   permissions::Permissions& permissions = permissions::Permissions::shared();

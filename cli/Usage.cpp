@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace tempello::cli {
 
@@ -26,13 +27,9 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
   return d[from.size()][to.size()];
 }
 
-}  // namespace
-
-int usageError(std::string_view command, std::string_view message) {
-  std::cerr << command << ": " << message << "\nTry '" << command << " --help' for more information." << std::endl;
-  return kUsageErrorStatus;
-}
-
+// The one of `candidates` that `word` is most likely a typing slip for: at most
+// two letters changed, added, dropped or swapped, and fewer than half of the
+// name's (leading dashes aside).
 std::optional<std::string> likelyMeant(std::string_view word, const std::vector<std::string>& candidates) {
   constexpr std::size_t kMostSlips = 2;
   std::optional<std::string> nearest;
@@ -49,12 +46,27 @@ std::optional<std::string> likelyMeant(std::string_view word, const std::vector<
   return nearest;
 }
 
-std::string unknownOption(std::string_view given, const std::vector<std::string>& known) {
-  std::string message = "unknown option '" + printableName(std::string(given)) + "'";
-  // "--fames=60" is a slip of "--frames" as much as "--fames" is.
-  const std::string_view flag = given.substr(0, given.find('='));
-  if (const auto meant = likelyMeant(flag, known)) message += "; did you mean " + *meant + "?";
+// "unknown WHAT 'GIVEN'", with the guess for `name`, the part of GIVEN that names it.
+std::string unknown(std::string_view what, std::string_view given, std::string_view name,
+                    const std::vector<std::string>& known) {
+  std::string message = "unknown " + std::string(what) + " '" + printableName(given) + "'";
+  if (const auto meant = likelyMeant(name, known)) message += "; did you mean " + *meant + "?";
   return message;
+}
+
+}  // namespace
+
+int usageError(std::string_view command, std::string_view message) {
+  std::cerr << command << ": " << message << "\nTry '" << command << " --help' for more information." << std::endl;
+  return kUsageErrorStatus;
+}
+
+std::string unknownWord(std::string_view what, std::string_view given, const std::vector<std::string>& known) {
+  return unknown(what, given, given, known);
+}
+
+std::string unknownOption(std::string_view given, const std::vector<std::string>& known) {
+  return unknown("option", given, given.substr(0, given.find('=')), known);
 }
 
 }  // namespace tempello::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +16,11 @@ inline constexpr int kUsageErrorStatus = 2;
 // Returns kUsageErrorStatus.
 int usageError(std::string_view command, std::string_view message);
 
-// "unknown option '--fames'", ending in "; did you mean --frames?" when one of
-// `known` is a likely typing slip for it.
-std::string unknownOption(std::string_view given, const std::vector<std::string>& known);
+// "unknown WHAT 'GIVEN'" ("unknown command 'captrue'"), ending in "; did you
+// mean capture?" when one of `known` is a likely typing slip for it.
+std::string unknownWord(std::string_view what, std::string_view given, const std::vector<std::string>& known);
 
-// The one of `candidates` that `word` is most likely a typing slip for: at most
-// two letters changed, added, dropped or swapped, and fewer than half of the
-// name's (leading dashes aside).
-std::optional<std::string> likelyMeant(std::string_view word, const std::vector<std::string>& candidates);
+// unknownWord for an option: "--fames=60" is taken as a slip of "--frames" as much as "--fames" is.
+std::string unknownOption(std::string_view given, const std::vector<std::string>& known);
 
 }  // namespace tempello::cli

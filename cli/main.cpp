@@ -11,7 +11,6 @@
 #include "cli/LibraryCommand.h"
 #include "cli/PermissionsCommand.h"
 #include "cli/Usage.h"
-#include "platform/base/PrintableText.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <iostream>
@@ -67,9 +66,7 @@ int run(int argc, char** argv) {
   if (arguments[0] == "permissions") return runPermissions(rest);
   if (arguments[0] == "cameras") return runCameras(rest);
   if (arguments[0] == "account") return runAccount(rest);
-  std::string message = "unknown command '" + tempello::printableName(arguments[0]) + "'";
-  if (const auto meant = likelyMeant(arguments[0], commandWords())) message += "; did you mean " + *meant + "?";
-  return usageError("tempello", message);
+  return usageError("tempello", unknownWord("command", arguments[0], commandWords()));
 }
 
 }  // namespace

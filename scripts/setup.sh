@@ -24,9 +24,8 @@ packages=(
   # side-by-side stacking comparison in bench/compute
   imagemagick
   # single-instance tests run private session buses; the installed desktop
-  # entries, AppStream metainfo and manual pages are checked with their
-  # validators, the shell completion in bash
-  dbus-daemon desktop-file-utils appstream appstream-util groff-base bash
+  # entries, AppStream metainfo and manual pages are checked with their validators
+  dbus-daemon desktop-file-utils appstream appstream-util groff-base
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh"

@@ -77,6 +77,11 @@ TEST(UsageTest, AWrongWordIsSaidInOneLineWithAHint) {
       {{"library", "list", "--jsno"},
        "tempello library: unknown option '--jsno'; did you mean --json?\n"
        "Try 'tempello library --help' for more information.\n"},
+      {{"library", "lsit"},
+       "tempello library: unknown command 'lsit'; did you mean list?\nTry 'tempello library --help' for more information.\n"},
+      {{"permissions", "grant", "Camera"},
+       "tempello permissions: unknown permission 'Camera'; did you mean camera?\n"
+       "Try 'tempello permissions --help' for more information.\n"},
       {{"cameras", "--all"}, "tempello cameras: unknown option '--all'\nTry 'tempello cameras --help' for more information.\n"},
       {{"account", "sign-in", "--yes"},
        "tempello account: unknown option '--yes'\nTry 'tempello account --help' for more information.\n"},
