@@ -1,10 +1,12 @@
 #include "cli/AccountCommand.h"
 
+#include "cli/Usage.h"
 #include "platform/account/AccountClient.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <iostream>
 #include <unistd.h>
 
@@ -18,14 +20,12 @@ const char* const kAccountUsage =
     "account.ini in the configuration folder: provider/issuer, provider/clientId,\n"
     "database/url, database/user, database/password). --no-browser prints the address to\n"
     "open instead. delete asks first on the terminal, unless --yes is given.\n"
-    "Exit status: 0 recorded, 1 not recorded (the reason on standard error), 2 bad arguments.\n";
+    "Exit status: 0 recorded, 1 not recorded (the reason on standard error), 2 bad arguments.\n"
+    "-h, --help prints this help.\n";
 
 namespace {
 
-int usageError(const std::string& message) {
-  std::cerr << "tempello account: " << message << "\n\n" << kAccountUsage;
-  return 2;
-}
+int usageError(const std::string& message) { return cli::usageError("tempello account", message); }
 
 bool confirmedOnTerminal() {
   std::cerr << "Do you wish to delete your account from our servers? [y/N] " << std::flush;
@@ -36,14 +36,20 @@ bool confirmedOnTerminal() {
 
 }  // namespace
 
+std::vector<std::string> accountFlags(const std::string& action) {
+  if (action == "delete") return {"--no-browser", "--yes", "--help", "-h"};
+  return {"--no-browser", "--help", "-h"};
+}
+
 int runAccount(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return usageError("sign-in or delete?");
-  if (arguments[0] == "--help" || arguments[0] == "-h") {
+  const auto help = [](const std::string& word) { return word == "--help" || word == "-h"; };
+  if (std::any_of(arguments.begin(), arguments.end(), help)) {
     std::cout << kAccountUsage;
     return 0;
   }
   const bool deleting = arguments[0] == "delete";
-  if (!deleting && arguments[0] != "sign-in") return usageError("unknown action '" + arguments[0] + "'");
+  if (!deleting && arguments[0] != "sign-in") return usageError(unknownWord("action", arguments[0], {"sign-in", "delete"}));
   bool noBrowser = false, yes = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--no-browser") {
@@ -51,7 +57,7 @@ int runAccount(const std::vector<std::string>& arguments) {
     } else if (arguments[i] == "--yes" && deleting) {
       yes = true;
     } else {
-      return usageError("unknown flag '" + arguments[i] + "'");
+      return usageError(unknownOption(arguments[i], accountFlags(arguments[0])));
     }
   }
 

@@ -15,4 +15,7 @@ extern const char* const kAccountUsage;
 // error); 2 bad arguments.
 int runAccount(const std::vector<std::string>& arguments);
 
+// The flags of `tempello account ACTION` (sign-in or delete).
+std::vector<std::string> accountFlags(const std::string& action);
+
 }  // namespace tempello::cli

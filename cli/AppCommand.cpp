@@ -4,6 +4,8 @@
 #include "app/shell/SingleInstance.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
+#include "cli/Version.h"
+#include "platform/base/PrintableText.h"
 #include "platform/motion/MotionSourceFactory.h"
 
 #include <QApplication>
@@ -20,11 +22,7 @@
 
 namespace tempello::cli {
 
-const char* const kAppUsage =
-    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
-    "                [--aids LIST] [--window WxH]\n"
-    "\n"
-    "Opens the camera screen.\n"
+const char* const kAppOptions =
     "  --camera C        auto: a real camera when there is one, else the simulated one (default);\n"
     "                    v4l2: the first real (V4L2) camera; v4l2:DEVICE: that one (/dev/video0);\n"
     "                    sim: the simulated camera over its dusk scene; sim:FILE: the simulated\n"
@@ -38,7 +36,15 @@ const char* const kAppUsage =
     "  --aids LIST       switch viewfinder aids on at start, comma-separated: histogram,\n"
     "                    peaking, stripes, level, grid\n"
     "  --window WxH      the window's size in points, each side 320 to 2560 (default: the size it\n"
-    "                    had when last closed, or 393x852 fitted to the screen)\n";
+    "                    had when last closed, or 393x852 fitted to the screen)\n"
+    "  -h, --help        print this help and end\n"
+    "  -V, --version     print the program's name and version and end\n";
+
+const std::string kAppUsage = std::string(
+    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
+    "                [--aids LIST] [--window WxH]\n"
+    "\n"
+    "Opens the camera screen.\n") + kAppOptions;
 
 namespace {
 
@@ -55,6 +61,8 @@ struct AppArguments {
   std::optional<std::string> open;
   std::vector<std::string> aids;
   std::optional<QSize> window;
+  bool help = false;
+  bool version = false;
 };
 
 // "WIDTHxHEIGHT", each a whole number of points within the window's limits.
@@ -80,8 +88,8 @@ std::string joined(const std::vector<std::string>& names) {
   return list;
 }
 
-std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
-  const std::map<std::string, FlagSetter<AppArguments>> setters{
+const std::map<std::string, FlagSetter<AppArguments>>& setters() {
+  static const std::map<std::string, FlagSetter<AppArguments>> table{
       {"--camera", [](AppArguments& app, const std::string& value) { return setCameraFlag(app.camera, value); }},
       {"--screenshot",
        [](AppArguments& app, const std::string& value) -> std::optional<std::string> {
@@ -125,22 +133,57 @@ std::variant<AppArguments, std::string> parse(const std::vector<std::string>& ar
          return std::nullopt;
        }},
   };
+  return table;
+}
+
+const Switches<AppArguments>& switches() {
+  static const Switches<AppArguments> table{
+      {"--help", [](AppArguments& app) { app.help = true; }},
+      {"-h", [](AppArguments& app) { app.help = true; }},
+      {"--version", [](AppArguments& app) { app.version = true; }},
+      {"-V", [](AppArguments& app) { app.version = true; }},
+  };
+  return table;
+}
+
+std::variant<AppArguments, std::string> parse(const std::vector<std::string>& arguments) {
   AppArguments parsed;
-  if (auto error = applyFlags(arguments, setters, parsed)) return *error;
+  if (auto error = applyFlags(arguments, setters(), parsed, switches())) return *error;
   return parsed;
+}
+
+// What the start that asked for the window handed on, for the console:
+// " (startup id ID, activation token TOKEN)", or nothing.
+std::string launchText(const shell::ActivationRequest& request) {
+  std::string given;
+  const auto add = [&given](const char* what, const QString& value) {
+    if (value.isEmpty()) return;
+    given += (given.empty() ? " (" : ", ") + std::string(what) + " " + printableName(value.toStdString());
+  };
+  add("startup id", request.startupId);
+  add("activation token", request.activationToken);
+  return given.empty() ? given : given + ")";
 }
 
 }  // namespace
 
+std::vector<std::string> appFlags() { return flagNames(setters(), switches()); }
+
 int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   auto parsed = parse(arguments);
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tempello: " << *error << "\n\n" << kAppUsage;
-    return 2;
-  }
+  if (auto* error = std::get_if<std::string>(&parsed)) return usageError("tempello", *error);
   const AppArguments& app = std::get<AppArguments>(parsed);
+  if (app.help) {
+    std::cout << kAppUsage;
+    return 0;
+  }
+  if (app.version) {
+    std::cout << versionLine() << "\n";
+    return 0;
+  }
   // A screenshot needs no display.
   if (app.screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const shell::ActivationRequest thisStart = shell::ActivationRequest::fromEnvironment();
   QApplication application(argc, argv);
   // Qt takes the C library's locale from the environment; numbers in log
   // lines keep a point, and the screens format theirs through QLocale.
@@ -152,15 +195,21 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   std::unique_ptr<shell::SingleInstance> instance;
   if (!app.screenshot) {
     instance = shell::SingleInstance::forThisSession();
-    if (instance->claim() == shell::SingleInstance::Role::Activated) return 0;
-    QObject::connect(instance.get(), &shell::SingleInstance::activated,
-                     [] { std::cerr << "tempello: brought to the front by another start" << std::endl; });
+    if (instance->claim(thisStart) == shell::SingleInstance::Role::Activated) return 0;
+    QObject::connect(instance.get(), &shell::SingleInstance::activated, [](const shell::ActivationRequest& request) {
+      std::cerr << "tempello: brought to the front by another start" << launchText(request) << std::endl;
+    });
   }
-  // The translations for the user's language ship beside the program.
+  // The translation for the user's language: beside the program in the build,
+  // in the installed tree's data folder.
   QTranslator translator;
-  if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"),
-                      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
-    QCoreApplication::installTranslator(&translator);
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  for (const QString& folder : {programFolder + QStringLiteral("/translations"),
+                                programFolder + QStringLiteral("/" TEMPELLO_TRANSLATIONS_FROM_PROGRAM)}) {
+    if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"), folder)) {
+      QCoreApplication::installTranslator(&translator);
+      break;
+    }
   }
 
   auto opened = openCamera(app.camera, kCameraFramesPerSecond);

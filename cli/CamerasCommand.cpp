@@ -1,5 +1,7 @@
 #include "cli/CamerasCommand.h"
 
+#include "cli/Usage.h"
+#include "platform/base/PrintableText.h"
 #include "platform/capture/sim/SimulatedCamera.h"
 #include "platform/capture/v4l2/V4l2CameraSet.h"
 #include "platform/capture/v4l2/V4l2Discovery.h"
@@ -67,11 +69,26 @@ void listRealCameras(std::ostream& out) {
 
 }  // namespace
 
+const char* const kCamerasUsage =
+    "usage: tempello cameras\n"
+    "\n"
+    "Lists the cameras --camera can pick: each real (V4L2) camera with its device, driver,\n"
+    "formats (the pixel format each streams in) and controls; the devices that are there\n"
+    "but cannot be opened, and why; and the simulated camera's lenses and formats.\n"
+    "Exit status: 0 listed (also when no real camera is found), 2 bad arguments.\n"
+    "-h, --help prints this help.\n";
+
+std::vector<std::string> camerasFlags() { return {"--help", "-h"}; }
+
 int runCameras(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::cout << kCamerasUsage;
+    return 0;
+  }
   if (!arguments.empty()) {
-    std::cerr << "tempello cameras: takes no arguments, not '" << arguments.front() << "'\n"
-              << "usage: tempello cameras\n";
-    return 2;
+    const std::string message = arguments[0].starts_with("-") ? unknownOption(arguments[0], camerasFlags())
+                                                                : "takes no arguments, not '" + printableName(arguments[0]) + "'";
+    return usageError("tempello cameras", message);
   }
   std::cout << "Real cameras (--camera v4l2 or v4l2:DEVICE):\n";
   listRealCameras(std::cout);

@@ -11,4 +11,9 @@ namespace tempello::cli {
 // camera is found); 2 bad arguments.
 int runCameras(const std::vector<std::string>& arguments);
 
+// The flags it takes.
+std::vector<std::string> camerasFlags();
+
+extern const char* const kCamerasUsage;
+
 }  // namespace tempello::cli

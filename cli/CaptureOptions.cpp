@@ -47,6 +47,7 @@ const char* const kCaptureUsage =
     "  --orientation O   how the device is held: portrait (default), landscapeLeft (turned a quarter\n"
     "                    counterclockwise) or landscapeRight; the movie is marked to play upright\n"
     "  --dry-run         print the plan (durations, movie size, camera values) and record nothing\n"
+    "  -h, --help        print this help and end\n"
     "Press Ctrl-C to stop early: the frames taken so far are kept when there are at least 2.\n";
 
 namespace {
@@ -181,17 +182,24 @@ const std::map<std::string, Setter>& setters() {
   return table;
 }
 
+const Switches<CaptureOptions>& switches() {
+  static const Switches<CaptureOptions> table{
+      {"--help", [](CaptureOptions& options) { options.help = true; }},
+      {"-h", [](CaptureOptions& options) { options.help = true; }},
+      {"--dry-run", [](CaptureOptions& options) { options.dryRun = true; }},
+  };
+  return table;
+}
+
 }  // namespace
 
 std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments) {
   CaptureOptions options;
-  const auto help = [](CaptureOptions& options) { options.help = true; };
-  const auto dryRun = [](CaptureOptions& options) { options.dryRun = true; };
-  if (auto error = applyFlags(arguments, setters(), options, {{"--help", help}, {"-h", help}, {"--dry-run", dryRun}})) {
-    return UsageError{*error};
-  }
+  if (auto error = applyFlags(arguments, setters(), options, switches())) return UsageError{*error};
   if (auto conflict = whyManualValuesConflict(options.manual)) return UsageError{*conflict};
   return options;
 }
+
+std::vector<std::string> captureFlags() { return flagNames(setters(), switches()); }
 
 }  // namespace tempello::cli

@@ -37,6 +37,9 @@ struct UsageError {
 // Parses the arguments after "capture"; flags take "--flag value" or "--flag=value".
 std::variant<CaptureOptions, UsageError> parseCaptureOptions(const std::vector<std::string>& arguments);
 
+// Every flag parseCaptureOptions takes.
+std::vector<std::string> captureFlags();
+
 extern const char* const kCaptureUsage;
 
 }  // namespace tempello::cli

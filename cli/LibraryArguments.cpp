@@ -1,5 +1,6 @@
 #include "cli/LibraryArguments.h"
 
+#include "cli/Usage.h"
 #include "platform/base/PrintableText.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ std::variant<CommandWords, std::string> splitWords(const std::vector<std::string
     if (!flagsEnded && word == "--") {
       flagsEnded = true;
     } else if (!flagsEnded && word.starts_with("-") && word.size() > 1) {
-      if (!allowed.contains(word)) return "unknown option '" + printableName(word) + "'";
+      if (!allowed.contains(word)) return unknownOption(word, {allowed.begin(), allowed.end()});
       split.flags.insert(word);
     } else {
       split.operands.push_back(word);

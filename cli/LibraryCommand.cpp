@@ -5,6 +5,7 @@
 #include "cli/LibraryListing.h"
 #include "cli/LibraryVideos.h"
 #include "cli/StartUp.h"
+#include "cli/Usage.h"
 #include "platform/base/PrintableText.h"
 #include "platform/permissions/Permissions.h"
 
@@ -41,14 +42,12 @@ const char* const kLibraryUsage =
     "its file. Control characters and bytes that are not UTF-8 in file names are printed\n"
     "as escapes (\\n, \\xff, ...), so that every video is one line. Exit status: 0 done,\n"
     "1 the library cannot be read or changed, a copy failed, or nothing was deleted;\n"
-    "2 bad arguments, or an id or path that names no video (then nothing is changed).\n";
+    "2 bad arguments, or an id or path that names no video (then nothing is changed).\n"
+    "-h, --help prints this help.\n";
 
 namespace {
 
-int usageError(const std::string& message) {
-  std::cerr << "tempello library: " << message << "\n\n" << kLibraryUsage;
-  return 2;
-}
+int usageError(const std::string& message) { return cli::usageError("tempello library", message); }
 
 // The library of this user, or none after saying why Tempello may not use it
 // and which command allows it. Running a library command is the user's consent
@@ -190,37 +189,45 @@ int exportTo(const CommandWords& words) {
 
 struct Command {
   const char* name;
-  std::set<std::string> flags;
   std::function<int(const CommandWords&)> run;
 };
 
+const Command kCommands[] = {{"list", list}, {"delete", deleteNamed}, {"favourite", favourite}, {"export", exportTo}};
+
 }  // namespace
 
+std::map<std::string, std::vector<std::string>> libraryCommandFlags() {
+  return {{"list", {"--favourites", "--json", "--help", "-h"}},
+          {"delete", {"--yes", "--help", "-h"}},
+          {"favourite", {"--off", "--help", "-h"}},
+          {"export", {"--help", "-h"}}};
+}
+
 int runLibrary(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return usageError("missing command");
+  if (arguments.empty()) return usageError("missing command: list, delete, favourite or export");
   if (arguments[0] == "--help" || arguments[0] == "-h") {
     std::cout << kLibraryUsage;
     return 0;
   }
-  const Command commands[] = {{"list", {"--favourites", "--json"}, list},
-                              {"delete", {"--yes"}, deleteNamed},
-                              {"favourite", {"--off"}, favourite},
-                              {"export", {}, exportTo}};
-  const auto command = std::find_if(std::begin(commands), std::end(commands),
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return arguments[0] == c.name; });
-  if (command == std::end(commands)) return usageError("unknown command '" + printableName(arguments[0]) + "'");
+  if (command == std::end(kCommands)) {
+    return usageError(unknownWord("command", arguments[0], {"list", "delete", "favourite", "export"}));
+  }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+  const std::vector<std::string> flags = libraryCommandFlags().at(command->name);
+  const auto words = splitWords(rest, {flags.begin(), flags.end()});
+  if (const auto* error = std::get_if<std::string>(&words)) return usageError(*error);
+  const CommandWords& given = std::get<CommandWords>(words);
+  if (given.flags.contains("--help") || given.flags.contains("-h")) {
     std::cout << kLibraryUsage;
     return 0;
   }
-  const auto words = splitWords(rest, command->flags);
-  if (const auto* error = std::get_if<std::string>(&words)) return usageError(*error);
   int argc = 1;
   char name[] = "tempello";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  return command->run(std::get<CommandWords>(words));
+  return command->run(given);
 }
 
 }  // namespace tempello::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,8 @@ namespace tempello::cli {
 // standard error); 2 bad arguments, or an id or path that names no video, in
 // which case nothing is changed.
 int runLibrary(const std::vector<std::string>& arguments);
+
+// Each of its commands (list, delete, favourite, export) and the flags it takes.
+std::map<std::string, std::vector<std::string>> libraryCommandFlags();
 
 }  // namespace tempello::cli

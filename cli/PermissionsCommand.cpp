@@ -1,9 +1,11 @@
 #include "cli/PermissionsCommand.h"
 
 #include "cli/StartUp.h"
+#include "cli/Usage.h"
 #include "platform/permissions/Permissions.h"
 #include "platform/permissions/StatusWords.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -17,7 +19,8 @@ const char* const kPermissionsUsage =
     "counts as denied while its device cannot be opened. grant sets authorised, revoke\n"
     "sets denied; a running Tempello sees the change at once. Once the library is\n"
     "granted, the movies of captures interrupted before are stored in it.\n"
-    "Exit status: 0 done, 1 an answer could not be kept, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 an answer could not be kept, 2 bad arguments.\n"
+    "-h, --help prints this help.\n";
 
 namespace {
 
@@ -25,10 +28,7 @@ using permissions::Permission;
 
 constexpr Permission kBoth[] = {Permission::camera, Permission::library};
 
-int usageError(const std::string& message) {
-  std::cerr << "tempello permissions: " << message << "\n\n" << kPermissionsUsage;
-  return 2;
-}
+int usageError(const std::string& message) { return cli::usageError("tempello permissions", message); }
 
 void show(const permissions::Permissions& permissions) {
   for (Permission permission : kBoth) {
@@ -40,18 +40,18 @@ void show(const permissions::Permissions& permissions) {
 }  // namespace
 
 int runPermissions(const std::vector<std::string>& arguments) {
-  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+  if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& word) { return word == "--help" || word == "-h"; })) {
     std::cout << kPermissionsUsage;
     return 0;
   }
   if (arguments.size() > 2) return usageError("too many arguments");
   const bool granting = !arguments.empty() && arguments[0] == "grant";
   if (!arguments.empty() && !granting && arguments[0] != "revoke")
-    return usageError("unknown action '" + arguments[0] + "'");
+    return usageError(unknownWord("action", arguments[0], {"grant", "revoke"}));
   std::optional<Permission> only;
   if (arguments.size() == 2) {
     only = permissions::permissionNamed(arguments[1]);
-    if (!only) return usageError("unknown permission '" + arguments[1] + "'");
+    if (!only) return usageError(unknownWord("permission", arguments[1], {"camera", "library"}));
   }
 
   permissions::Permissions& permissions = permissions::Permissions::shared();

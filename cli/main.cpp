@@ -7,8 +7,10 @@
 #include "cli/AppCommand.h"
 #include "cli/CamerasCommand.h"
 #include "cli/CaptureCommand.h"
+#include "cli/CommandLine.h"
 #include "cli/LibraryCommand.h"
 #include "cli/PermissionsCommand.h"
+#include "cli/Usage.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <iostream>
@@ -19,25 +21,28 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--window WxH]\n"
-    "                                   open the camera screen\n"
-    "       tempello cameras             list the cameras: the real (V4L2) ones and the simulated one\n"
-    "       tempello account sign-in|delete [--no-browser]   sign in to the account, or ask for its deletion\n"
-    "       tempello capture [options]   record a time-lapse headless and store it (see tempello capture --help)\n"
+    "usage: tempello [--camera auto|v4l2[:DEVICE]|sim[:FILE]] [--screenshot FILE] [--open NAME]\n"
+    "                [--aids LIST] [--window WxH]          open the camera screen (options below)\n"
+    "       tempello capture [options]                      record a time-lapse headless and store it\n"
     "       tempello library list [--favourites] [--json]   list the stored videos, newest first\n"
     "       tempello library delete ID|PATH... [--yes]      delete stored videos\n"
     "       tempello library favourite ID|PATH [--off]      mark a video a favourite, or not\n"
     "       tempello library export ID|PATH... FOLDER       copy videos' files into a folder\n"
-    "       (see tempello library --help)\n"
-    "       tempello permissions [grant|revoke] [camera|library]   show or set the camera's and library's access\n";
+    "       tempello permissions [grant|revoke] [camera|library]\n"
+    "                                                       show or set the camera's and library's access\n"
+    "       tempello cameras                                list the real (V4L2) cameras and the simulated one\n"
+    "       tempello account sign-in|delete [--no-browser] [--yes]\n"
+    "                                                       sign in to the account, or ask for its deletion\n"
+    "       tempello --help | --version\n"
+    "\n"
+    "Each command explains itself and its options with --help (tempello capture --help).\n"
+    "\n"
+    "The camera screen's options:\n";
 
 int capture(const std::vector<std::string>& arguments) {
   using namespace tempello::cli;
   auto parsed = parseCaptureOptions(arguments);
-  if (auto* error = std::get_if<UsageError>(&parsed)) {
-    std::cerr << "tempello capture: " << error->message << "\n\n" << kCaptureUsage;
-    return 2;
-  }
+  if (auto* error = std::get_if<UsageError>(&parsed)) return usageError("tempello capture", error->message);
   const auto& options = std::get<CaptureOptions>(parsed);
   if (options.help) {
     std::cout << kCaptureUsage;
@@ -47,20 +52,21 @@ int capture(const std::vector<std::string>& arguments) {
 }
 
 int run(int argc, char** argv) {
+  using namespace tempello::cli;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::cout << kUsage;
+    std::cout << kUsage << kAppOptions;
     return 0;
   }
-  if (arguments.empty() || arguments[0].starts_with("--")) return tempello::cli::runApp(argc, argv, arguments);
+  // Flags alone open the camera screen (or print its help or the version).
+  if (arguments.empty() || arguments[0].starts_with("-")) return runApp(argc, argv, arguments);
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (arguments[0] == "capture") return capture(rest);
-  if (arguments[0] == "library") return tempello::cli::runLibrary(rest);
-  if (arguments[0] == "permissions") return tempello::cli::runPermissions(rest);
-  if (arguments[0] == "cameras") return tempello::cli::runCameras(rest);
-  if (arguments[0] == "account") return tempello::cli::runAccount(rest);
-  std::cerr << "tempello: unknown command '" << arguments[0] << "'\n" << kUsage;
-  return 2;
+  if (arguments[0] == "library") return runLibrary(rest);
+  if (arguments[0] == "permissions") return runPermissions(rest);
+  if (arguments[0] == "cameras") return runCameras(rest);
+  if (arguments[0] == "account") return runAccount(rest);
+  return usageError("tempello", unknownWord("command", arguments[0], commandWords()));
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
-# Where `cmake --install` puts the programs. tempello loads its kernel modules
-# and translations from beside its executable (as /proc/self/exe names it), so
-# they share one private folder, libexec/tempello; bin/tempello is a link to it.
-# tempello-widget needs nothing beside it but finds tempello there.
-include(GNUInstallDirs)
-set(TEMPELLO_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tempello)
+# Installs the programs where cmake/InstallLayout.cmake says. tempello-widget
+# needs nothing beside it but finds tempello there.
 
 install(TARGETS tempello RUNTIME DESTINATION ${TEMPELLO_PROGRAM_DIR})
 install(TARGETS tempello_kernels_hvlib tempello_kernels_default LIBRARY DESTINATION ${TEMPELLO_PROGRAM_DIR})

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
-  # Qt 6
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev
+  # Qt 6 (and xcb, for the X11 startup notification)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxcb1-dev
   qt6-multimedia-dev qt6-svg-dev qt6-sensors-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   # Qt's own texts (standard buttons, dialogs) in the user's language
   qt6-translations-l10n
@@ -26,8 +26,8 @@ packages=(
   # side-by-side stacking comparison in bench/compute
   imagemagick
   # single-instance tests run private session buses; the installed desktop
-  # entries and AppStream metainfo are checked with the desktop's validators
-  dbus-daemon desktop-file-utils appstream
+  # entries, AppStream metainfo and manual pages are checked with their validators
+  dbus-daemon desktop-file-utils appstream appstream-util groff-base
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh"

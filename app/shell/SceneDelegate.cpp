@@ -2,6 +2,7 @@
 
 #include "app/camera/ViewController.h"
 #include "app/shell/InterruptSignal.h"
+#include "app/shell/WindowActivation.h"
 #include "platform/base/Log.h"
 
 #include <QCloseEvent>
@@ -47,11 +48,7 @@ void SceneDelegate::presentCamera(bool animated) {
   cover->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void SceneDelegate::bringToFront() {
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
-}
+void SceneDelegate::bringToFront(const shell::ActivationRequest& request) { shell::bringToFront(*this, request); }
 
 void SceneDelegate::interrupt() {
   if (waitingForMovie_) {

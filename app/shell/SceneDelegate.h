@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/ActivationRequest.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -31,8 +33,9 @@ class SceneDelegate : public QWidget {
 
   // The camera screen, once it is made.
   ViewController* camera() const;
-  // The open intent: the window comes to the front, nothing else changes.
-  void bringToFront();
+  // The open intent: the window comes to the front with the startup
+  // notification of the start that asked, nothing else changes.
+  void bringToFront(const shell::ActivationRequest& request);
   // SIGTERM and SIGINT: the window closes as the user would close it, and a
   // capture stores its movie first. While it waits for that movie, a further
   // interrupt only says so on the console (closing again would not wait).

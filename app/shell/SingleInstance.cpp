@@ -31,23 +31,9 @@ constexpr int kSocketRetryMs = 20;
 // The name can change owner between a refused claim and the call to its owner.
 constexpr int kBusAttempts = 5;
 
-constexpr char kActivateLine[] = "activate\n";
 constexpr char kAnswerLine[] = "ok\n";
 
 void warn(const std::string& message) { std::cerr << "tempello: " << message << std::endl; }
-
-// What a launcher hands over with an activation: the startup notification and
-// the Wayland activation token this start was given, for the window manager.
-QVariantMap platformData() {
-  QVariantMap data;
-  if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr && *id != '\0') {
-    data.insert(QStringLiteral("desktop-startup-id"), QString::fromLocal8Bit(id));
-  }
-  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"); token != nullptr && *token != '\0') {
-    data.insert(QStringLiteral("activation-token"), QString::fromLocal8Bit(token));
-  }
-  return data;
-}
 
 fs::path sessionRuntimeFolder() {
   if (const char* home = std::getenv("TEMPELLO_HOME"); home != nullptr && *home != '\0') {
@@ -72,7 +58,9 @@ class ApplicationInterface final : public QObject, protected QDBusContext {
   explicit ApplicationInterface(SingleInstance* instance) : QObject(instance), instance_(instance) {}
 
  public slots:
-  Q_SCRIPTABLE void Activate(const QVariantMap& /*platformData*/) { emit instance_->activated(); }
+  Q_SCRIPTABLE void Activate(const QVariantMap& platformData) {
+    emit instance_->activated(ActivationRequest::fromPlatformData(platformData));
+  }
 
   Q_SCRIPTABLE void Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
     sendErrorReply(QDBusError::NotSupported, QStringLiteral("Tempello opens no files"));
@@ -96,9 +84,11 @@ std::unique_ptr<SingleInstance> SingleInstance::forThisSession() {
   return std::make_unique<SingleInstance>(QDBusConnection::sessionBus(), sessionRuntimeFolder());
 }
 
-SingleInstance::Role SingleInstance::claim() { return bus_.isConnected() ? claimOnBus() : claimSocket(); }
+SingleInstance::Role SingleInstance::claim(const ActivationRequest& thisStart) {
+  return bus_.isConnected() ? claimOnBus(thisStart) : claimSocket(thisStart);
+}
 
-SingleInstance::Role SingleInstance::claimOnBus() {
+SingleInstance::Role SingleInstance::claimOnBus(const ActivationRequest& thisStart) {
   // The object is there before the name, so a call that follows the claim at
   // once finds it; calls wait in the queue until the event loop runs.
   if (!bus_.registerObject(QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface),
@@ -116,7 +106,7 @@ SingleInstance::Role SingleInstance::claimOnBus() {
       return Role::Alone;
     }
     if (reply.value() == QDBusConnectionInterface::ServiceRegistered) return Role::First;
-    const QDBusMessage answer = activateOverBus();
+    const QDBusMessage answer = activateOverBus(thisStart);
     if (answer.type() == QDBusMessage::ReplyMessage) {
       bus_.unregisterObject(QString::fromLatin1(kObjectPath));
       return Role::Activated;
@@ -131,16 +121,16 @@ SingleInstance::Role SingleInstance::claimOnBus() {
   return Role::Alone;
 }
 
-QDBusMessage SingleInstance::activateOverBus() {
+QDBusMessage SingleInstance::activateOverBus(const ActivationRequest& thisStart) {
   QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
                                                      QString::fromLatin1(kInterface), QStringLiteral("Activate"));
-  call << platformData();
+  call << thisStart.platformData();
   // No auto-start: this start is the one the bus would run.
   call.setAutoStartService(false);
   return bus_.call(call, QDBus::Block, kActivationTimeoutMs);
 }
 
-SingleInstance::Role SingleInstance::claimSocket() {
+SingleInstance::Role SingleInstance::claimSocket(const ActivationRequest& thisStart) {
   std::error_code failed;
   fs::create_directories(runtimeFolder_, failed);
   lock_ = std::make_unique<QLockFile>(QString::fromStdString((runtimeFolder_ / kLockName).string()));
@@ -167,7 +157,7 @@ SingleInstance::Role SingleInstance::claimSocket() {
       return Role::Alone;
     }
     // The owner may still be on its way to listening.
-    if (activateOverSocket()) return Role::Activated;
+    if (activateOverSocket(thisStart)) return Role::Activated;
     if (deadline.hasExpired()) {
       warn("another Tempello holds " + (runtimeFolder_ / kLockName).string() +
            " but does not answer; opening a window of this one");
@@ -177,11 +167,11 @@ SingleInstance::Role SingleInstance::claimSocket() {
   }
 }
 
-bool SingleInstance::activateOverSocket() const {
+bool SingleInstance::activateOverSocket(const ActivationRequest& thisStart) const {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString((runtimeFolder_ / kSocketName).string()));
   if (!socket.waitForConnected(kSocketPatienceMs)) return false;
-  socket.write(kActivateLine);
+  socket.write(thisStart.socketLine());
   if (!socket.waitForBytesWritten(kActivationTimeoutMs)) return false;
   const QDeadlineTimer deadline(kActivationTimeoutMs);
   while (!socket.canReadLine()) {
@@ -195,8 +185,8 @@ void SingleInstance::serveSocket() {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
     connect(client, &QLocalSocket::readyRead, this, [this, client] {
       if (!client->canReadLine()) return;
-      if (client->readLine() == kActivateLine) {
-        emit activated();
+      if (const auto request = ActivationRequest::fromSocketLine(client->readLine())) {
+        emit activated(*request);
         client->write(kAnswerLine);
       }
       client->disconnectFromServer();

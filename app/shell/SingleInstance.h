@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/ActivationRequest.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -14,7 +16,9 @@ namespace tempello::shell {
 
 // One Tempello per session: the first start claims the application's name, and
 // every later start (or the launch control) asks that one to come to the front
-// instead of opening a second window.
+// instead of opening a second window. The request carries the startup
+// notification the later start was launched with (ActivationRequest), for the
+// running window to take the focus with.
 //
 // The name is claimed on the session bus, where the running instance exports
 // org.freedesktop.Application at kObjectPath. Without a session bus the same
@@ -48,18 +52,20 @@ class SingleInstance final : public QObject {
   // else XDG_RUNTIME_DIR, else the cache folder). Needs a QCoreApplication.
   static std::unique_ptr<SingleInstance> forThisSession();
 
-  // Claims the name or activates its owner; call once, before the window is made.
-  Role claim();
+  // Claims the name, or activates its owner with `thisStart`, what this
+  // process was launched with; call once, before the window is made.
+  Role claim(const ActivationRequest& thisStart = {});
 
  signals:
-  // Another start or the launch control asked this instance to come to the front.
-  void activated();
+  // Another start, the launch control or a launcher on the bus asked this
+  // instance to come to the front, with the startup notification it was given.
+  void activated(const tempello::shell::ActivationRequest& request);
 
  private:
-  Role claimOnBus();
-  Role claimSocket();
-  QDBusMessage activateOverBus();
-  bool activateOverSocket() const;
+  Role claimOnBus(const ActivationRequest& thisStart);
+  Role claimSocket(const ActivationRequest& thisStart);
+  QDBusMessage activateOverBus(const ActivationRequest& thisStart);
+  bool activateOverSocket(const ActivationRequest& thisStart) const;
   void serveSocket();
 
   QDBusConnection bus_;

@@ -35,7 +35,7 @@ TEST_F(AppCommandTest, AWindowSizeOutsideTheLimitsIsRefusedWithStatusTwo) {
     const Result result = run({"--window", size, "--screenshot", home.filePath("never.png")});
     EXPECT_EQ(result.exitCode, 2) << size;
     EXPECT_NE(result.err.find("--window takes WIDTHxHEIGHT"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("usage: tempello"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nTry 'tempello --help' for more information.\n"), std::string::npos) << result.err;
   }
   EXPECT_FALSE(QFile::exists(home.filePath("never.png")));
 }

@@ -95,7 +95,9 @@ TEST_F(CommandLineTest, BadFlagsAreRefusedWithStatusTwoAndNothingIsRecorded) {
   for (const QStringList& arguments : cases) {
     const Result result = run(arguments);
     EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
-    EXPECT_NE(result.err.find("usage: tempello"), std::string::npos) << result.err;
+    // What is wrong, and where the help is; not the whole usage.
+    EXPECT_NE(result.err.find(" for more information.\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
   }
   EXPECT_EQ(filesIn(libraryFolder()), 0u);
 }

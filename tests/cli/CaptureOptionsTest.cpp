@@ -97,6 +97,9 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
       {{"--orientation", "portraitUpsideDown"}, "portrait, landscapeLeft or landscapeRight"},
       {{"--orientation", "LandscapeLeft"}, "portrait, landscapeLeft or landscapeRight"},
       {{"--fps", "30"}, "unknown option '--fps'"},
+      {{"--fames", "60"}, "unknown option '--fames'; did you mean --frames?"},
+      {{"--intreval=2s"}, "unknown option '--intreval=2s'; did you mean --interval?"},
+      {{"--dryrun"}, "unknown option '--dryrun'; did you mean --dry-run?"},
       {{"capture"}, "unknown option 'capture'"},
   };
   for (const auto& [arguments, expected] : cases) {
@@ -104,6 +107,10 @@ TEST(CaptureOptions, BadFlagsSayWhatIsWrong) {
     ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << arguments[0];
     EXPECT_NE(std::get<UsageError>(result).message.find(expected), std::string::npos)
         << std::get<UsageError>(result).message;
+  }
+  // A flag that resembles none is not given a guess.
+  for (const char* unlike : {"--zoom", "--fps", "--ec"}) {
+    EXPECT_EQ(std::get<UsageError>(parseCaptureOptions({unlike, "2"})).message, std::string("unknown option '") + unlike + "'");
   }
 }
 

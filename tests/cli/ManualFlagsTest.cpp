@@ -72,7 +72,7 @@ TEST(ManualFlags, MalformedValuesSayWhatTheFlagTakes) {
       {{"--wb", "warm"}, "--wb takes a colour temperature from 2500 to 9000 (kelvin)"},
       {{"--ev", "1", "--iso", "100"}, "--ev steers the automatic exposure"},
       {{"--shutter", "1/50", "--ev", "-1"}, "--ev steers the automatic exposure"},
-      {{"--dry-run=yes"}, "unknown option '--dry-run=yes'"},
+      {{"--dry-run=yes"}, "--dry-run takes no value"},
   };
   for (const auto& [arguments, expected] : cases) {
     auto result = parse(arguments);

@@ -56,7 +56,7 @@ TEST_F(PermissionsCommandTest, ShowsBothInWordsAndGrantsOrRevokesOneOrBoth) {
   EXPECT_EQ(statuses(), "camera: authorised\nlibrary: authorised\n");
 }
 
-TEST_F(PermissionsCommandTest, BadArgumentsExitTwoWithTheUsageAndChangeNothing) {
+TEST_F(PermissionsCommandTest, BadArgumentsExitTwoWithAHintAndChangeNothing) {
   const QStringList cases[] = {
       {"permissions", "allow"},
       {"permissions", "camera"},
@@ -68,7 +68,8 @@ TEST_F(PermissionsCommandTest, BadArgumentsExitTwoWithTheUsageAndChangeNothing) 
   for (const QStringList& arguments : cases) {
     const Result result = run(arguments);
     EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
-    EXPECT_NE(result.err.find("usage: tempello permissions"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nTry 'tempello permissions --help' for more information.\n"), std::string::npos)
+        << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
   EXPECT_EQ(statuses(), "camera: not determined\nlibrary: not determined\n");

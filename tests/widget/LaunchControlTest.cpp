@@ -42,6 +42,23 @@ std::vector<qint64> programsIn(const QString& home) {
   return found;
 }
 
+TEST(LaunchControlTest, HelpSaysWhatItDoesAndAnArgumentIsRefusedInOneLine) {
+  QProcess help;
+  help.start(QStringLiteral(TEMPELLO_BIN_DIR "/tempello-widget"), {QStringLiteral("--help")});
+  ASSERT_TRUE(help.waitForFinished(30'000));
+  EXPECT_EQ(help.exitCode(), 0);
+  EXPECT_TRUE(help.readAllStandardOutput().startsWith("usage: tempello-widget\n"));
+
+  // Refused before anything is asked of the bus or started.
+  QProcess refused;
+  refused.start(QStringLiteral(TEMPELLO_BIN_DIR "/tempello-widget"), {QStringLiteral("--open")});
+  ASSERT_TRUE(refused.waitForFinished(30'000));
+  EXPECT_EQ(refused.exitCode(), 2);
+  EXPECT_EQ(refused.readAllStandardError(),
+            "tempello-widget: takes no arguments, not '--open'\nTry 'tempello-widget --help' for more information.\n");
+  EXPECT_EQ(refused.readAllStandardOutput(), "");
+}
+
 TEST(LaunchControlTest, WithTempelloRunningItActivatesItOverTheBus) {
   AppProcesses apps;
   PrivateSessionBus bus;

@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -76,8 +77,57 @@ TEST_P(ActivationTest, TwoStartsAtTheSameInstantLeaveOneRunningThatTheOtherActiv
   EXPECT_EQ(running.state(), QProcess::Running);
 }
 
+// The startup notification a launcher gave the later start reaches the running
+// window, which raises itself with it (the console line says what it got).
+TEST_P(ActivationTest, ALaterStartHandsItsLaunchOnToTheRunningOne) {
+  QProcess& first = apps.start();
+  ASSERT_TRUE(waitUntilClaimed()) << apps.errorsOf(first).toStdString();
+
+  apps.environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-7-host-tempello-0_TIME1234"));
+  apps.environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-42"));
+  EXPECT_EQ(apps.run(), 0);
+  ASSERT_TRUE(apps.waitForActivations(first, 1)) << apps.errorsOf(first).toStdString();
+  EXPECT_TRUE(apps.errorsOf(first).contains(QString::fromLatin1(AppProcesses::kActivationLine) +
+                                            QStringLiteral(" (startup id launcher-7-host-tempello-0_TIME1234, "
+                                                           "activation token token-42)\n")))
+      << apps.errorsOf(first).toStdString();
+
+  // A start that was given none hands none on.
+  apps.environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+  apps.environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+  EXPECT_EQ(apps.run(), 0);
+  ASSERT_TRUE(apps.waitForActivations(first, 2));
+  EXPECT_EQ(occurrences(apps.errorsOf(first), QString::fromLatin1(AppProcesses::kActivationLine) + QStringLiteral("\n")), 1)
+      << apps.errorsOf(first).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ActivationTest, ::testing::Values(Way::SessionBus, Way::Socket),
                          [](const auto& way) { return way.param == Way::SessionBus ? "SessionBus" : "Socket"; });
+
+// A desktop launcher activates a D-Bus activatable application itself, with
+// the token in the call's platform data.
+TEST(BusActivationTest, ALaunchersActivateCallBringsItsTokenToTheWindow) {
+  AppProcesses apps;
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.isRunning());
+  apps.environment = bus.environmentFor(apps.environment);
+  QProcess& app = apps.start();
+  {
+    QDBusConnection launcher = QDBusConnection::connectToBus(bus.address(), QStringLiteral("launcher"));
+    const QString name = QString::fromLatin1(shell::SingleInstance::kBusName);
+    ASSERT_TRUE(runEventsUntil([&] { return launcher.interface()->isServiceRegistered(name).value(); }));
+    QDBusMessage call = QDBusMessage::createMethodCall(name, QString::fromLatin1(shell::SingleInstance::kObjectPath),
+                                                       QString::fromLatin1(shell::SingleInstance::kInterface),
+                                                       QStringLiteral("Activate"));
+    call << QVariantMap{{QStringLiteral("activation-token"), QStringLiteral("from-the-launcher")}};
+    const QDBusMessage answer = launcher.call(call, QDBus::Block, 60'000);
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("launcher"));
+  ASSERT_TRUE(apps.waitForActivations(app, 1)) << apps.errorsOf(app).toStdString();
+  EXPECT_TRUE(apps.errorsOf(app).contains(QStringLiteral("(activation token from-the-launcher)")))
+      << apps.errorsOf(app).toStdString();
+}
 
 TEST(SocketActivationTest, TheSocketAndLockOfAKilledInstanceAreTakenOver) {
   AppProcesses apps;
