@@ -55,7 +55,7 @@ void VideoCollectionCell::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (index.data(VideoGridModel::UndecodableRole).toBool()) {
       painter->setPen(QColor(170, 170, 170));
       painter->setFont(systemFont(12, QFont::Medium));
-      painter->drawText(cell, Qt::AlignCenter, tr("Cannot play"));
+      painter->drawText(cell, Qt::AlignCenter, cannotPlayText());
     }
   }
 

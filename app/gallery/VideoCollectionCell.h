@@ -19,6 +19,9 @@ class VideoCollectionCell final : public QStyledItemDelegate {
   void setSide(int side) { side_ = side; }
   int side() const { return side_; }
 
+  // What a cell says of a movie that cannot be decoded; the player says it too.
+  static QString cannotPlayText() { return tr("Cannot play"); }
+
   // Whether the cell drawn with these options shows the picked look.
   static bool highlightStatus(const QStyleOptionViewItem& option);
 
