@@ -300,12 +300,6 @@ void HVVideoAccessManager::removeVideos(const std::vector<photos::Asset>& remove
   }
 }
 
-std::optional<std::int64_t> HVVideoAccessManager::positionOf(const QString& localIdentifier) const {
-  Lock lock(semaphore_);
-  const auto at = indexOf(totalUrlsArray_, localIdentifier);
-  return at ? std::optional(static_cast<std::int64_t>(*at)) : std::nullopt;
-}
-
 std::vector<int> HVVideoAccessManager::refill(std::size_t count) {
   // Entries from just beyond the shown part move in, so the shown part stays a
   // leading part of the whole list.
@@ -442,6 +436,12 @@ std::optional<UrlAssetVideo> HVVideoAccessManager::shownAt(std::int64_t position
   Lock lock(semaphore_);
   if (position < 0 || position >= static_cast<std::int64_t>(urlsShown_.size())) return std::nullopt;
   return urlsShown_[static_cast<std::size_t>(position)];
+}
+
+std::optional<std::int64_t> HVVideoAccessManager::positionOf(const QString& localIdentifier) const {
+  Lock lock(semaphore_);
+  const auto at = indexOf(totalUrlsArray_, localIdentifier);
+  return at ? std::optional(static_cast<std::int64_t>(*at)) : std::nullopt;
 }
 
 std::vector<UrlAssetVideo> HVVideoAccessManager::totalUrlsArray() const {

@@ -101,6 +101,8 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   std::int64_t shownCount() const;
   std::optional<UrlAssetVideo> totalAt(std::int64_t position) const;
   std::optional<UrlAssetVideo> shownAt(std::int64_t position) const;
+  // Where the video stands in the whole list now; none when it is not there.
+  std::optional<std::int64_t> positionOf(const QString& localIdentifier) const;
   std::vector<UrlAssetVideo> totalUrlsArray() const;
   std::vector<UrlAssetVideo> urlsShown() const;
   std::int64_t currentNofAssets() const;
@@ -127,9 +129,6 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   void insertNewVideos(std::vector<photos::Asset> inserted, photos::FetchResult after);
   void removeVideos(const std::vector<photos::Asset>& removed);
   void updateAssets(const std::vector<photos::Asset>& changed);
-  // Where the video stands in the whole list now. The lock is held for the
-  // read only: the screen told of the answer reads the list itself.
-  std::optional<std::int64_t> positionOf(const QString& localIdentifier) const;
   // Main thread, the lock taken: entries from beyond the shown part move in
   // after `count` left it; answers the positions they took.
   std::vector<int> refill(std::size_t count);
