@@ -263,6 +263,35 @@ TEST_F(GalleryGridTest, AThumbnailForARowThatNowShowsAnotherVideoIsDropped) {
   EXPECT_EQ(colourOfRow0(), QColor(Qt::blue));
 }
 
+TEST_F(GalleryGridTest, DurationsSitOnADarkCapsuleWhateverThePicture) {
+  videos_.store(ClipLength::sixtyOneSeconds, 1);
+  videos_.store(ClipLength::threeSeconds, 1);
+  // The brightest picture there is, as white as the text.
+  openGallery({390, 844}, [](GalleryViewController& gallery) {
+    gallery.model()->setThumbnailSource([](const photos::Asset&, std::function<void(QImage)> answer) {
+      QImage white(250, 250, QImage::Format_RGB32);
+      white.fill(Qt::white);
+      answer(white);
+    });
+  });
+  gallery_->grab();
+  QCoreApplication::processEvents();
+  const QImage picture = gallery_->grab().toImage();
+  for (const int row : {0, 1}) {
+    const QString duration = item(row).data(VideoGridModel::DurationRole).toString();
+    SCOPED_TRACE(duration.toStdString());
+    const QRect capsule = VideoCollectionCell::durationRect(cellInGallery(row), duration);
+    int dark = 0;
+    for (int y = capsule.top(); y <= capsule.bottom(); ++y) {
+      for (int x = capsule.left(); x <= capsule.right(); ++x) dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    // Around the white digits the capsule is dark; beside it the picture shows.
+    EXPECT_GT(dark, capsule.width() * capsule.height() / 2);
+    EXPECT_EQ(pixelsNear(picture, QRect(capsule.topLeft() - QPoint(12, 0), QSize(8, capsule.height())), Qt::white),
+              8 * capsule.height());
+  }
+}
+
 // --- selection mode ---------------------------------------------------------
 
 TEST_F(GalleryGridTest, SelectPicksCellsAndCancelClearsThem) {
@@ -297,6 +326,29 @@ TEST_F(GalleryGridTest, SelectPicksCellsAndCancelClearsThem) {
   // Out of selection mode a tap opens the video again.
   tapCell(2);
   EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(GalleryGridTest, TheKeyboardsCellHasAWhiteRingUnlikeAPick) {
+  videos_.store(ClipLength::threeSeconds, 3);
+  openGallery();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(gallery_.get()));
+  grid().setFocus();
+  tapSelect();
+  tapCell(0);
+  QTest::keyClick(&grid(), Qt::Key_Right);  // the keyboard on to an unpicked cell
+  ASSERT_TRUE(runEventsUntil([&] { return gallery_->model()->pendingThumbnails() == 0; }));
+  const QImage picture = gallery_->grab().toImage();
+  const auto ringPixels = [&](int row) {
+    const QRect cell = cellInGallery(row);
+    return pixelsNear(picture, QRect(cell.topLeft(), QSize(cell.width(), 2)), Qt::white) +
+           pixelsNear(picture, QRect(cell.bottomLeft() - QPoint(0, 1), QSize(cell.width(), 2)), Qt::white);
+  };
+  const int side = gallery_->cell()->side();
+  EXPECT_EQ(picked(), std::vector<int>{0});
+  EXPECT_GT(pixelsNear(picture, VideoCollectionCell::checkmarkRect(cellInGallery(0)), kMint, 120), 40);
+  EXPECT_EQ(ringPixels(0), 0);
+  EXPECT_GT(ringPixels(1), 2 * 2 * side * 9 / 10);
+  EXPECT_EQ(pixelsNear(picture, cellInGallery(1), kMint, 120), 0) << "nothing of a pick's mint";
 }
 
 TEST_F(GalleryGridTest, TapOpensTheVideoAndLeavingTheScreenEndsSelectionMode) {
