@@ -158,9 +158,10 @@ void GalleryViewController::focusVideo(const QString& localIdentifier) {
 }
 
 void GalleryViewController::restoreCurrentVideo(const QString& localIdentifier) {
+  if (localIdentifier.isEmpty()) return;
   const int rows = model_->rowCount();
   const std::optional<std::int64_t> position = manager_.positionOf(localIdentifier);
-  if (localIdentifier.isEmpty() || !position || rows == 0) return;
+  if (!position || rows == 0) return;
   // The shown part leads the whole list: a video beyond it is older than
   // every cell, and the last cell is the nearest.
   const int row = static_cast<int>(std::min<std::int64_t>(*position, rows - 1));
