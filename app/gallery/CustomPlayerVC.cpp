@@ -7,6 +7,7 @@
 #include "app/gallery/PlayerSlider.h"
 #include "app/gallery/PlayerTopBar.h"
 #include "app/gallery/SliderFavouriteBar.h"
+#include "app/gallery/VideoCollectionCell.h"
 #include "platform/base/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/system/SelectionFeedback.h"
@@ -36,6 +37,8 @@ namespace tempello::gallery {
 namespace {
 
 constexpr qreal kBarBottomInset = 30;
+// Controls that cannot act are drawn faint.
+constexpr qreal kDisabledOpacity = 0.35;
 constexpr qreal kDragAreaHeight = 80;
 
 // The transparent area over the slider that turns a drag into pan steps. A
@@ -150,7 +153,12 @@ void CustomPlayerVC::requestPoster(const photos::Asset& asset) {
   manager_.library().requestThumbnail(asset, QSize(kPosterEdge, kPosterEdge), photos::ContentMode::aspectFit,
                                       [self](QImage image) {
                                         dispatch::asyncMain([self, image = std::move(image)] {
-                                          if (!self || image.isNull()) return;
+                                          if (!self) return;
+                                          // The grid says "Cannot play" on the same answer.
+                                          if (image.isNull()) {
+                                            self->showUnplayable();
+                                            return;
+                                          }
                                           self->poster_->setPixmap(QPixmap::fromImage(image));
                                           self->layOut();
                                         });
@@ -209,7 +217,13 @@ void CustomPlayerVC::preparePlayer() {
 }
 
 void CustomPlayerVC::playerBecameReady() {
-  if (duration_) return;
+  if (duration_ || unplayable_) return;
+  // A movie cut short keeps its header but no frame the player can find: it
+  // loads without a picture or a length, and playing it would show nothing.
+  if (player_->duration() <= 0 || !player_->hasVideo()) {
+    showUnplayable();
+    return;
+  }
   duration_ = static_cast<double>(player_->duration()) / 1000.0;
   timeObserver_.start();
 }
@@ -228,9 +242,28 @@ void CustomPlayerVC::tearDownPlayer() {
 }
 
 void CustomPlayerVC::showUnplayable(const QString& reason) {
-  const QString why = reason.isEmpty() ? tr("The file is not a video that can be decoded here.") : reason;
+  // The player may report one fault several ways; the first says it.
+  if (unplayable_) return;
+  unplayable_ = true;
+  const QString why = reason.isEmpty() ? tr("The movie file is incomplete or damaged.") : reason;
   logLine("cannot play " + url_.string() + ": " + why.toStdString());
-  messageView_->setPlainText(tr("This video cannot be played.") + QLatin1Char('\n') + why);
+  timeObserver_.stop();
+  pause();
+  duration_.reset();
+  // The message takes the picture's place; playing and scrubbing have
+  // nothing to work on, while favourite, share and delete still do.
+  poster_->setVisible(false);
+  playerView_->setVisible(false);
+  for (QGraphicsWidget* control : {static_cast<QGraphicsWidget*>(controlBar_->playButton()),
+                                   static_cast<QGraphicsWidget*>(controlBar_->playerSlider())}) {
+    control->setEnabled(false);
+    control->setOpacity(kDisabledOpacity);
+  }
+  gestureViewSlider_->setEnabled(false);
+  messageView_->setHtml(QStringLiteral("<p style=\"font-size:20px; font-weight:600\">%1</p><p>%2</p>"
+                                       "<p style=\"color:#aaaaaa\">%3</p>")
+                            .arg(VideoCollectionCell::cannotPlayText().toHtmlEscaped(), why.toHtmlEscaped(),
+                                 tr("It stays in the library: you can still share it or delete it.").toHtmlEscaped()));
   messageView_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
   messageView_->setVisible(true);
   layOut();
@@ -259,6 +292,7 @@ void CustomPlayerVC::togglePlayback(std::optional<bool> pauseOnly) {
     pause();
     return;
   }
+  if (unplayable_) return;
   if (shouldRestartFromBeginning_) {
     seekTo(0);
     controlBar_->playerSlider()->setElapsedWidth(0);
@@ -274,6 +308,7 @@ void CustomPlayerVC::togglePlayback(std::optional<bool> pauseOnly) {
 void CustomPlayerVC::videoDidEnded() {
   pause();
   shouldRestartFromBeginning_ = true;
+  tick();
 }
 
 void CustomPlayerVC::seekTo(double seconds) {
@@ -283,7 +318,10 @@ void CustomPlayerVC::seekTo(double seconds) {
 
 void CustomPlayerVC::tick() {
   if (player_ == nullptr || !duration_) return;
-  const double seconds = static_cast<double>(player_->position()) / 1000.0;
+  // A page at the end shows the whole length: the last position the player
+  // reports lies short of it.
+  const double seconds =
+      shouldRestartFromBeginning_ ? *duration_ : static_cast<double>(player_->position()) / 1000.0;
   if (!isPanning_) moveSlider(seconds);
   controlBar_->setLeftTime(durationText(seconds));
 }

@@ -32,9 +32,11 @@ enum class PanState { possible, began, changed, ended, cancelled, failed };
 // fades the controls and the pager's top bar out and in. The page never starts
 // playback by itself.
 //
-// Errors: a video that cannot be played shows why on the page; its controls
-// stay, and nothing else changes (the file is never touched). Everything runs
-// on the main thread.
+// Errors: a video that cannot be played (the player reports an error, or it
+// loads without a picture or a length, or its first frame cannot be decoded)
+// shows "Cannot play" and why in place of the picture, with play and the
+// slider disabled; favourite, share and delete still work, and the file is
+// never touched. Everything runs on the main thread.
 class CustomPlayerVC : public QGraphicsWidget {
   Q_OBJECT
 
@@ -116,7 +118,8 @@ class CustomPlayerVC : public QGraphicsWidget {
   void play();
   void pause();
   void playerBecameReady();
-  void showUnplayable(const QString& reason);
+  // Says why, or without a reason that the file is incomplete or damaged.
+  void showUnplayable(const QString& reason = {});
   void moveSlider(double seconds);
   void seekTo(double seconds);
   std::vector<QGraphicsObject*> itemsToFadeOut() const;
@@ -134,6 +137,7 @@ class CustomPlayerVC : public QGraphicsWidget {
   bool visiblePlayerControl_ = true;
   bool isPanning_ = false;
   bool shouldRestartFromBeginning_ = false;
+  bool unplayable_ = false;
 
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audioOutput_ = nullptr;

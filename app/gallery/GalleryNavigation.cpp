@@ -35,6 +35,13 @@ void GalleryNavigation::pushPager(std::int64_t position, bool animated) {
   push(pager, animated);
 }
 
+void GalleryNavigation::popPager(bool animated) {
+  if (const PageViewController* shown = pager()) {
+    if (const std::optional<QString> video = shown->currentVideo()) gallery_->focusVideo(*video);
+  }
+  pop(animated);
+}
+
 bool GalleryNavigation::hasItsPictures() const {
   const PageViewController* shown = pager();
   if (shown == nullptr) return gallery_->model()->pendingThumbnails() == 0;

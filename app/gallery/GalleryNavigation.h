@@ -29,8 +29,8 @@ class GalleryNavigation : public NavigationStack {
 
   // A pager on the video at `position` of the whole list, over the grid.
   void pushPager(std::int64_t position, bool animated);
-  // Back to the grid.
-  void popPager(bool animated) { pop(animated); }
+  // Back to the grid, its keyboard focus on the video the player showed.
+  void popPager(bool animated);
   // The screen in front has every picture it asked for: the grid its
   // thumbnails, the player its first frame (or why it cannot play).
   bool hasItsPictures() const;

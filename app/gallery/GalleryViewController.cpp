@@ -106,6 +106,8 @@ GalleryViewController::GalleryViewController(HVVideoAccessManager& manager, Shar
   collectionView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   collectionView_->setPalette(dark);
   collectionView_->installEventFilter(this);
+  // Focus given to the screen goes to the grid, where the keys act.
+  setFocusProxy(collectionView_);
   QScroller::grabGesture(collectionView_->viewport(), QScroller::TouchGesture);
 
   emptyState_->setObjectName("emptyState");
@@ -118,6 +120,10 @@ GalleryViewController::GalleryViewController(HVVideoAccessManager& manager, Shar
   connect(bottomBar_->trashButton(), &QToolButton::clicked, this, &GalleryViewController::trashTapped);
   connect(bottomBar_->shareButton(), &QToolButton::clicked, this, &GalleryViewController::shareTapped);
   connect(collectionView_, &QListView::clicked, this, &GalleryViewController::cellTapped);
+  connect(collectionView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) currentVideo_ = current.data(VideoGridModel::IdentifierRole).toString();
+          });
   connect(collectionView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &GalleryViewController::scheduleVisibleCheck);
   for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
@@ -142,7 +148,24 @@ int GalleryViewController::columns() const {
 void GalleryViewController::viewWillAppear() {
   manager_.setCurrentVCDisplayed(VCDisplayed::gallery);
   reloadData();
+  if (const QModelIndex current = collectionView_->currentIndex(); current.isValid()) collectionView_->scrollTo(current);
   collectionView_->setFocus();
+}
+
+void GalleryViewController::focusVideo(const QString& localIdentifier) {
+  currentVideo_ = localIdentifier;
+  restoreCurrentVideo(localIdentifier);
+}
+
+void GalleryViewController::restoreCurrentVideo(const QString& localIdentifier) {
+  if (localIdentifier.isEmpty()) return;
+  const int rows = model_->rowCount();
+  const std::optional<std::int64_t> position = manager_.positionOf(localIdentifier);
+  if (!position || rows == 0) return;
+  // The shown part leads the whole list: a video beyond it is older than
+  // every cell, and the last cell is the nearest.
+  const int row = static_cast<int>(std::min<std::int64_t>(*position, rows - 1));
+  collectionView_->selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
 }
 
 void GalleryViewController::viewWillDisappear() { setSelecting(std::nullopt); }
@@ -269,8 +292,12 @@ bool GalleryViewController::eventFilter(QObject* watched, QEvent* event) {
       trashTapped();
       return true;
     case Qt::Key_Escape:
-      if (isSelecting_ != true) return false;
-      selectTapped();
+      // Back as the top bar goes: out of selection mode, else to the camera.
+      if (isSelecting_ == true) {
+        selectTapped();
+      } else {
+        emit cameraRequested();
+      }
       return true;
     default:
       return false;
@@ -278,11 +305,14 @@ bool GalleryViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GalleryViewController::reloadData() {
-  // Showing the list again keeps the place the user scrolled to.
+  // Showing the list again keeps the place the user scrolled to, and the
+  // keyboard's current cell on its video.
   const int scrolled = collectionView_->verticalScrollBar()->value();
+  const QString current = currentVideo_;
   model_->reloadData();
   collectionView_->doItemsLayout();
   collectionView_->verticalScrollBar()->setValue(scrolled);
+  restoreCurrentVideo(current);
 }
 
 void GalleryViewController::deleteItems(const std::vector<int>& items, std::function<void()> finished) {

@@ -25,7 +25,9 @@ class VideoGridModel;
 // their durations (3 columns in a portrait-shaped window, 7 in a landscape
 // one), a top bar with "Select" and the camera button, and in selection mode a
 // bottom bar to delete or share the picked videos. A tap on a cell outside
-// selection mode asks for the player (videoTapped).
+// selection mode asks for the player (videoTapped). Keys: arrows move, Return
+// opens (or picks, in selection mode), Delete deletes the picked videos, and
+// Escape leaves selection mode or, outside it, the gallery (cameraRequested).
 //
 // The grid shows exactly the video list's shown part and changes only when the
 // list tells it (GalleryScreen); cells coming into view ask the list for its
@@ -60,6 +62,11 @@ class GalleryViewController final : public QWidget, public GalleryScreen {
   // The screen is about to leave the front (also on every hide): selection
   // mode becomes none, leaving the bars as they are.
   void viewWillDisappear();
+
+  // The keyboard's current cell becomes the video's (the last cell when the
+  // video lies beyond the shown part); it is scrolled into view as the
+  // screen appears. The player, closing, hands back the video it showed.
+  void focusVideo(const QString& localIdentifier);
 
   // Ends the bars' running animations at their final state.
   void finishAnimations();
@@ -103,6 +110,8 @@ class GalleryViewController final : public QWidget, public GalleryScreen {
   std::vector<std::int64_t> pickedItems() const;
   void layoutParts();
   void updateEmptyState();
+  // Makes the video's cell the current one again after the rows changed.
+  void restoreCurrentVideo(const QString& localIdentifier);
   // After scrolling, resizing or a change of rows, once per turn of the event
   // loop: the last cell in view asks for the next page.
   void scheduleVisibleCheck();
@@ -113,6 +122,8 @@ class GalleryViewController final : public QWidget, public GalleryScreen {
   ShareHook share_;
   std::optional<bool> isSelecting_;
   std::optional<std::int64_t> lastIndex_;
+  // The video of the keyboard's current cell: rows move as the list changes.
+  QString currentVideo_;
   bool bottomBarShown_ = false;
   bool visibleCheckScheduled_ = false;
 

@@ -228,8 +228,7 @@ void HVVideoAccessManager::tellScreensOfInsertion() {
   // The pager's page may now stand at another position.
   if (PagerScreen* pager = pagerVC.get()) {
     if (const auto current = pager->currentVideo()) {
-      Lock lock(semaphore_);
-      if (const auto at = indexOf(totalUrlsArray_, *current)) pager->moveCurrentPage(static_cast<std::int64_t>(*at));
+      if (const auto at = positionOf(*current)) pager->moveCurrentPage(*at);
     }
   }
   switch (currentVCDisplayed_) {
@@ -275,8 +274,7 @@ void HVVideoAccessManager::removeVideos(const std::vector<photos::Asset>& remove
     }
   }
   if (PagerScreen* pager = pagerVC.get(); pager && pagerVideo && !pagerFrom) {
-    Lock lock(semaphore_);
-    if (const auto at = indexOf(totalUrlsArray_, *pagerVideo)) pager->moveCurrentPage(static_cast<std::int64_t>(*at));
+    if (const auto at = positionOf(*pagerVideo)) pager->moveCurrentPage(*at);
   }
 
   GalleryScreen* grid = galleryVC.get();
@@ -438,6 +436,12 @@ std::optional<UrlAssetVideo> HVVideoAccessManager::shownAt(std::int64_t position
   Lock lock(semaphore_);
   if (position < 0 || position >= static_cast<std::int64_t>(urlsShown_.size())) return std::nullopt;
   return urlsShown_[static_cast<std::size_t>(position)];
+}
+
+std::optional<std::int64_t> HVVideoAccessManager::positionOf(const QString& localIdentifier) const {
+  Lock lock(semaphore_);
+  const auto at = indexOf(totalUrlsArray_, localIdentifier);
+  return at ? std::optional(static_cast<std::int64_t>(*at)) : std::nullopt;
 }
 
 std::vector<UrlAssetVideo> HVVideoAccessManager::totalUrlsArray() const {

@@ -101,6 +101,8 @@ class HVVideoAccessManager final : public photos::ChangeObserver {
   std::int64_t shownCount() const;
   std::optional<UrlAssetVideo> totalAt(std::int64_t position) const;
   std::optional<UrlAssetVideo> shownAt(std::int64_t position) const;
+  // Where the video stands in the whole list now; none when it is not there.
+  std::optional<std::int64_t> positionOf(const QString& localIdentifier) const;
   std::vector<UrlAssetVideo> totalUrlsArray() const;
   std::vector<UrlAssetVideo> urlsShown() const;
   std::int64_t currentNofAssets() const;

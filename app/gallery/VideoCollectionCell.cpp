@@ -5,6 +5,7 @@
 #include "app/kit/Icons.h"
 #include "app/gallery/VideoGridModel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -13,6 +14,19 @@ namespace tempello::gallery {
 namespace {
 
 constexpr int kLabelInset = 4;
+// The duration's backing: a dark capsule just larger than the text, so that
+// no streak or light of the picture runs into its digits.
+constexpr int kLabelPaddingX = 5;
+constexpr int kLabelPaddingY = 2;
+const QColor kLabelBacking(0, 0, 0, 180);
+// The keyboard's current cell: a white ring with a dark line inside it, seen
+// on bright and dark pictures alike, and nothing like the mint checkmark of a
+// picked cell.
+constexpr int kFocusRingWidth = 2;
+const QColor kFocusRing(255, 255, 255);
+const QColor kFocusRingInner(0, 0, 0, 150);
+
+QFont durationFont() { return systemFont(11, QFont::Bold); }
 
 // The part of `picture` that fills `target`'s shape, centred.
 QRectF fillingSource(const QSizeF& picture, const QSizeF& target) {
@@ -30,6 +44,12 @@ bool VideoCollectionCell::highlightStatus(const QStyleOptionViewItem& option) {
 QRect VideoCollectionCell::checkmarkRect(const QRect& cell) {
   return {cell.x() + cell.width() - kCheckmarkInset - kCheckmarkSide, cell.y() + kCheckmarkInset, kCheckmarkSide,
           kCheckmarkSide};
+}
+
+QRect VideoCollectionCell::durationRect(const QRect& cell, const QString& text) {
+  const QFontMetrics metrics(durationFont());
+  const QSize size(metrics.horizontalAdvance(text) + 2 * kLabelPaddingX, metrics.height() + 2 * kLabelPaddingY);
+  return {QPoint(cell.right() + 1 - kLabelInset - size.width(), cell.bottom() + 1 - kLabelInset - size.height()), size};
 }
 
 QSize VideoCollectionCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -55,21 +75,30 @@ void VideoCollectionCell::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (index.data(VideoGridModel::UndecodableRole).toBool()) {
       painter->setPen(QColor(170, 170, 170));
       painter->setFont(systemFont(12, QFont::Medium));
-      painter->drawText(cell, Qt::AlignCenter, tr("Cannot play"));
+      painter->drawText(cell, Qt::AlignCenter, cannotPlayText());
     }
   }
 
+  const QString duration = index.data(VideoGridModel::DurationRole).toString();
+  const QRect label = durationRect(cell, duration);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(kLabelBacking);
+  painter->drawRoundedRect(QRectF(label), label.height() / 2.0, label.height() / 2.0);
   painter->setPen(toQColor(HVRawColors::white));
-  painter->setFont(systemFont(11, QFont::Bold));
-  painter->drawText(cell.adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset),
-                    Qt::AlignRight | Qt::AlignBottom, index.data(VideoGridModel::DurationRole).toString());
+  painter->setFont(durationFont());
+  painter->drawText(label, Qt::AlignCenter, duration);
 
   if (picked) drawIcon(painter, "checkmark.circle.fill", checkmarkRect(cell), toQColor(HVRawColors::accent));
-  // The keyboard's current cell.
   if (option.state.testFlag(QStyle::State_HasFocus)) {
     painter->setOpacity(1);
-    painter->setPen(QPen(toQColor(HVRawColors::accent), 2));
-    painter->drawRect(QRectF(cell).adjusted(1, 1, -1, -1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF ring = QRectF(cell).adjusted(kFocusRingWidth / 2.0, kFocusRingWidth / 2.0, -kFocusRingWidth / 2.0,
+                                              -kFocusRingWidth / 2.0);
+    painter->setPen(QPen(kFocusRing, kFocusRingWidth));
+    painter->drawRect(ring);
+    painter->setPen(QPen(kFocusRingInner, 1));
+    painter->drawRect(ring.adjusted(1.5, 1.5, -1.5, -1.5));
   }
   painter->restore();
 }

@@ -1,5 +1,8 @@
 #include "app/gallery/BottomBar.h"
+#include "app/gallery/CustomPlayerVC.h"
+#include "app/gallery/GalleryNavigation.h"
 #include "app/gallery/GalleryViewController.h"
+#include "app/gallery/PageViewController.h"
 #include "app/gallery/TopBar.h"
 #include "app/gallery/VideoCollectionCell.h"
 #include "app/gallery/VideoGridModel.h"
@@ -7,10 +10,12 @@
 #include "tests/app/gallery/GalleryTesting.h"
 #include "tests/support/EventLoop.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -258,6 +263,35 @@ TEST_F(GalleryGridTest, AThumbnailForARowThatNowShowsAnotherVideoIsDropped) {
   EXPECT_EQ(colourOfRow0(), QColor(Qt::blue));
 }
 
+TEST_F(GalleryGridTest, DurationsSitOnADarkCapsuleWhateverThePicture) {
+  videos_.store(ClipLength::sixtyOneSeconds, 1);
+  videos_.store(ClipLength::threeSeconds, 1);
+  // The brightest picture there is, as white as the text.
+  openGallery({390, 844}, [](GalleryViewController& gallery) {
+    gallery.model()->setThumbnailSource([](const photos::Asset&, std::function<void(QImage)> answer) {
+      QImage white(250, 250, QImage::Format_RGB32);
+      white.fill(Qt::white);
+      answer(white);
+    });
+  });
+  gallery_->grab();
+  QCoreApplication::processEvents();
+  const QImage picture = gallery_->grab().toImage();
+  for (const int row : {0, 1}) {
+    const QString duration = item(row).data(VideoGridModel::DurationRole).toString();
+    SCOPED_TRACE(duration.toStdString());
+    const QRect capsule = VideoCollectionCell::durationRect(cellInGallery(row), duration);
+    int dark = 0;
+    for (int y = capsule.top(); y <= capsule.bottom(); ++y) {
+      for (int x = capsule.left(); x <= capsule.right(); ++x) dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    // Around the white digits the capsule is dark; beside it the picture shows.
+    EXPECT_GT(dark, capsule.width() * capsule.height() / 2);
+    EXPECT_EQ(pixelsNear(picture, QRect(capsule.topLeft() - QPoint(12, 0), QSize(8, capsule.height())), Qt::white),
+              8 * capsule.height());
+  }
+}
+
 // --- selection mode ---------------------------------------------------------
 
 TEST_F(GalleryGridTest, SelectPicksCellsAndCancelClearsThem) {
@@ -294,6 +328,29 @@ TEST_F(GalleryGridTest, SelectPicksCellsAndCancelClearsThem) {
   EXPECT_EQ(opened.count(), 1);
 }
 
+TEST_F(GalleryGridTest, TheKeyboardsCellHasAWhiteRingUnlikeAPick) {
+  videos_.store(ClipLength::threeSeconds, 3);
+  openGallery();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(gallery_.get()));
+  grid().setFocus();
+  tapSelect();
+  tapCell(0);
+  QTest::keyClick(&grid(), Qt::Key_Right);  // the keyboard on to an unpicked cell
+  ASSERT_TRUE(runEventsUntil([&] { return gallery_->model()->pendingThumbnails() == 0; }));
+  const QImage picture = gallery_->grab().toImage();
+  const auto ringPixels = [&](int row) {
+    const QRect cell = cellInGallery(row);
+    return pixelsNear(picture, QRect(cell.topLeft(), QSize(cell.width(), 2)), Qt::white) +
+           pixelsNear(picture, QRect(cell.bottomLeft() - QPoint(0, 1), QSize(cell.width(), 2)), Qt::white);
+  };
+  const int side = gallery_->cell()->side();
+  EXPECT_EQ(picked(), std::vector<int>{0});
+  EXPECT_GT(pixelsNear(picture, VideoCollectionCell::checkmarkRect(cellInGallery(0)), kMint, 120), 40);
+  EXPECT_EQ(ringPixels(0), 0);
+  EXPECT_GT(ringPixels(1), 2 * 2 * side * 9 / 10);
+  EXPECT_EQ(pixelsNear(picture, cellInGallery(1), kMint, 120), 0) << "nothing of a pick's mint";
+}
+
 TEST_F(GalleryGridTest, TapOpensTheVideoAndLeavingTheScreenEndsSelectionMode) {
   videos_.store(ClipLength::threeSeconds, 4);
   openGallery();
@@ -324,6 +381,7 @@ TEST_F(GalleryGridTest, KeysMoveOpenPickAndLeave) {
   videos_.store(ClipLength::threeSeconds, 6);
   openGallery();
   QSignalSpy opened(gallery_.get(), &GalleryViewController::videoTapped);
+  QSignalSpy camera(gallery_.get(), &GalleryViewController::cameraRequested);
   int asked = 0;
   gallery_->confirm = [&](int count) {
     asked = count;
@@ -348,6 +406,67 @@ TEST_F(GalleryGridTest, KeysMoveOpenPickAndLeave) {
   EXPECT_EQ(gallery_->isSelecting(), false);
   EXPECT_TRUE(picked().empty());
   EXPECT_EQ(opened.count(), 1);
+  EXPECT_EQ(grid().currentIndex().row(), 3) << "the keyboard keeps its place";
+  EXPECT_EQ(camera.count(), 0);
+  // Out of selection mode Escape leaves the gallery, as the camera button does.
+  QTest::keyClick(&grid(), Qt::Key_Escape);
+  EXPECT_EQ(camera.count(), 1);
+}
+
+// The grid and the player as the camera presents them.
+class GalleryNavigationTest : public ::testing::Test {
+ protected:
+  ~GalleryNavigationTest() override { window_.reset(); }
+
+  // The gallery over `count` videos in an active window, the grid in front.
+  GalleryNavigation& open(int count) {
+    videos_.store(ClipLength::threeSeconds, count);
+    HVVideoAccessManager& manager = videos_.open();
+    window_ = std::make_unique<QWidget>();
+    window_->resize(390, 844);
+    navigation_ = new GalleryNavigation(manager, fs::path(documents_.path().toStdString()), window_.get());
+    navigation_->resize(window_->size());
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    return *navigation_;
+  }
+  QListView& grid() const { return *navigation_->gallery()->collectionView(); }
+  // Types the key where the keyboard focus is, and lets the slides end.
+  void type(Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, key);
+    if (PageViewController* pager = navigation_->pager()) pager->finishAnimations();
+    navigation_->finishAnimations();
+    QCoreApplication::processEvents();
+  }
+
+  testing::VideoLibraryFixture videos_;
+  QTemporaryDir documents_;
+  // Declared after the library: the window and the gallery go first.
+  std::unique_ptr<QWidget> window_;
+  GalleryNavigation* navigation_ = nullptr;
+};
+
+TEST_F(GalleryNavigationTest, FocusComesBackToTheCellOfTheVideoShownAndEscapeStepsBack) {
+  GalleryNavigation& navigation = open(4);
+  QSignalSpy dismissed(&navigation, &GalleryNavigation::dismissed);
+  EXPECT_EQ(QApplication::focusWidget(), &grid());
+  grid().setCurrentIndex(grid().model()->index(1, 0));
+  type(Qt::Key_Return);
+  ASSERT_NE(navigation.pager(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), navigation.pager());
+  type(Qt::Key_Right);  // the next older video
+  ASSERT_EQ(navigation.pager()->currentPage()->currentIndex(), 2);
+
+  type(Qt::Key_Escape);
+  EXPECT_EQ(navigation.pager(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), &grid());
+  EXPECT_EQ(grid().currentIndex().row(), 2);
+  EXPECT_EQ(dismissed.count(), 0);
+
+  type(Qt::Key_Escape);
+  EXPECT_EQ(dismissed.count(), 1) << "back to the camera";
 }
 
 // --- trash ------------------------------------------------------------------

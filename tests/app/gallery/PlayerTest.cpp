@@ -8,9 +8,12 @@
 #include "app/gallery/SliderFavouriteBar.h"
 #include "app/model/AppDelegate.h"
 #include "platform/system/SelectionFeedback.h"
+#include "tests/app/gallery/GalleryTesting.h"
 #include "tests/app/gallery/PlayerTesting.h"
+#include "tests/platform/photos/TestMovies.h"
 #include "tests/support/EventLoop.h"
 
+#include <QGraphicsPixmapItem>
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -340,24 +343,103 @@ TEST_F(PlayerTest, ShareHandsThePagesFileToTheShareHook) {
   EXPECT_EQ(shared_[0], std::vector<std::filesystem::path>{manager_->totalAt(1)->url});
 }
 
-TEST_F(PlayerTest, UndecodableFileShowsWhyAndKeepsItsControls) {
-  storeMovies(1);
+struct BrokenCase {
+  const char* name;
+  // Spoils the stored movie.
+  std::function<void(const std::filesystem::path&)> spoil;
+  photos::testing::TestMovie movie = photos::testing::TestMovie::stripes;
+};
+
+void cutToHalf(const std::filesystem::path& file) {
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+}
+
+class BrokenMovieTest : public PlayerTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenMovieTest, SaysCannotPlayInPlaceOfThePictureWithPlayingDisabled) {
+  storeMovies(1, [](const std::filesystem::path& file) { photos::testing::copyTestMovie(GetParam().movie, file); });
   const std::filesystem::path file = manager_->totalAt(0)->url;
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a movie at all";
+  GetParam().spoil(file);
   PageViewController& pager = openPager(0);
   CustomPlayerVC& page = *pager.currentPage();
   ASSERT_TRUE(runEventsUntil([&] { return !page.unplayableMessage().isEmpty(); }));
-  EXPECT_TRUE(page.unplayableMessage().startsWith("This video cannot be played.\n"));
-  EXPECT_GT(page.unplayableMessage().size(), QString("This video cannot be played.\n").size()) << "and why";
+  // What the grid's cell says, then why and what can still be done.
+  const QStringList lines = page.unplayableMessage().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << page.unplayableMessage().toStdString();
+  EXPECT_EQ(lines[0], "Cannot play");
+  EXPECT_EQ(lines[2], "It stays in the library: you can still share it or delete it.");
+  EXPECT_FALSE(page.poster()->isVisible());
+  EXPECT_FALSE(page.playerView()->isVisible());
   EXPECT_FALSE(page.duration().has_value());
-  page.togglePlayback();
-  EXPECT_TRUE(page.isPlaying());
-  EXPECT_EQ(page.controlBar()->playButton()->symbol(), "pause.fill");
+
+  const SliderFavouriteBar& bar = *page.controlBar();
+  EXPECT_FALSE(bar.playButton()->isEnabled());
+  EXPECT_FALSE(bar.playerSlider()->isEnabled());
+  EXPECT_FALSE(page.gestureViewSlider()->isEnabled());
+  for (const PlayerButton* button : {bar.trashButton(), bar.heartButton(), bar.shareButton()}) {
+    EXPECT_TRUE(button->isEnabled()) << button->symbol().toStdString();
+  }
+  // Neither the key, nor the button, nor a drag on the slider plays or seeks.
+  QTest::keyClick(&pager, Qt::Key_Space);
+  QTest::mouseClick(pager.viewport(), Qt::LeftButton, {},
+                    onScreen(pager, bar.mapToScene(bar.playButton()->frame().center())));
+  const QPointF sliderMiddle = bar.mapToScene(bar.playerSlider()->geometry().center());
+  QTest::mousePress(pager.viewport(), Qt::LeftButton, {}, onScreen(pager, sliderMiddle));
+  QTest::mouseMove(pager.viewport(), onScreen(pager, sliderMiddle + QPointF(60, 0)));
+  QTest::mouseRelease(pager.viewport(), Qt::LeftButton, {}, onScreen(pager, sliderMiddle + QPointF(60, 0)));
+  EXPECT_FALSE(page.isPlaying());
+  EXPECT_FALSE(page.isPanning());
+  EXPECT_EQ(bar.playButton()->symbol(), "play.fill");
+  EXPECT_DOUBLE_EQ(bar.playerSlider()->elapsedWidth(), 0);
+  EXPECT_TRUE(page.visiblePlayerControl()) << "taps on the disabled controls are no taps on the picture";
   page.tick();
-  EXPECT_DOUBLE_EQ(page.controlBar()->playerSlider()->elapsedWidth(), 0);
-  EXPECT_TRUE(page.controlBar()->isVisible());
+  EXPECT_EQ(bar.leftTime(), "0:00");
+
+  // The video is neither hidden nor removed.
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(library_->fetchVideos().count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movies, BrokenMovieTest,
+    ::testing::Values(
+        BrokenCase{"NotAMovie",
+                   [](const std::filesystem::path& file) {
+                     std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a movie at all";
+                   }},
+        // Cut short, its index (written last) is gone.
+        BrokenCase{"HalfAMovieIndexedAtTheEnd", cutToHalf},
+        // Cut short, its index is there but half its frames are not.
+        BrokenCase{"HalfAMovieIndexedFirst", cutToHalf, photos::testing::TestMovie::patternIndexFirst}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, PlayingToTheEndShowsTheWholeLength) {
+  // Three frames a second apart: the last starts two seconds before the end.
+  storeMovies(1, [](const std::filesystem::path& file) { copyClip(ClipLength::threeSeconds, file); });
+  PageViewController& pager = openPager(0);
+  CustomPlayerVC& page = *pager.currentPage();
+  waitUntilReady(page);
+  const SliderFavouriteBar& bar = *page.controlBar();
+  ASSERT_EQ(bar.rightTime(), "0:03");
+  // As the page takes the end, after its own handler.
+  std::optional<std::pair<qreal, QString>> atTheEnd;
+  QObject::connect(page.player(), &QMediaPlayer::mediaStatusChanged, &page, [&](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) atTheEnd.emplace(bar.playerSlider()->elapsedWidth(), bar.leftTime());
+  });
+  page.togglePlayback();
+  ASSERT_TRUE(runEventsUntil([&] { return atTheEnd.has_value(); }));
+  const qreal track = bar.playerSlider()->trackWidth();
+  ASSERT_GT(track, 0);
+  EXPECT_DOUBLE_EQ(atTheEnd->first, track);
+  EXPECT_EQ(atTheEnd->second, "0:03");
+  // The ticks that follow keep it there.
+  for (int i = 0; i < 3; ++i) {
+    runEventsUntil([] { return false; }, std::chrono::milliseconds(CustomPlayerVC::kTickMs * 2));
+    page.tick();
+    EXPECT_DOUBLE_EQ(bar.playerSlider()->elapsedWidth(), track);
+    EXPECT_EQ(bar.leftTime(), "0:03");
+  }
+  EXPECT_FALSE(page.isPlaying());
 }
 
 struct WindowCase {

@@ -21,12 +21,19 @@ void PlayerTest::TearDown() {
   manager_.reset();
 }
 
-void PlayerTest::storeMovies(int count) {
+void PlayerTest::storeMovies(int count, const MovieMaker& makeMovie) {
   auto minutes = std::make_shared<int>(0);
   const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
   library_ = openLibrary([minutes, start] { return start.addSecs(60 * (*minutes)++); });
   for (int i = 0; i < count; ++i) {
-    const auto stored = photos::testing::storeAndWait(*library_, movieInInbox("movie" + std::to_string(i) + ".MOV"), true);
+    const std::string name = "movie" + std::to_string(i) + ".MOV";
+    std::filesystem::path file = inbox() / name;
+    if (makeMovie) {
+      makeMovie(file);
+    } else {
+      file = movieInInbox(name);
+    }
+    const auto stored = photos::testing::storeAndWait(*library_, file, true);
     ASSERT_TRUE(stored.has_value());
     fetched_.insert(fetched_.begin(), stored->localIdentifier);
   }

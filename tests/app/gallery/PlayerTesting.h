@@ -5,6 +5,7 @@
 #include "tests/platform/photos/LibraryTesting.h"
 
 #include <QVideoFrame>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,13 @@ class PlayerTest : public photos::testing::LibraryTest {
  protected:
   void TearDown() override;
 
-  // Stores `count` movies, each dated a minute after the one before, and
-  // fetches the list (newest first).
-  void storeMovies(int count);
+  // Writes a movie at the path given.
+  using MovieMaker = std::function<void(const std::filesystem::path&)>;
+
+  // Stores `count` movies (the striped one unless `makeMovie` says otherwise),
+  // each dated a minute after the one before, and fetches the list (newest
+  // first).
+  void storeMovies(int count, const MovieMaker& makeMovie = {});
   // The pager on the video at `index`, shown in a phone-sized window; pages
   // ask nothing before deleting unless told.
   PageViewController& openPager(std::int64_t index, QSize window = {393, 852});

@@ -58,20 +58,35 @@ class RecordingGrid : public QObject, public GalleryScreen {
   std::vector<std::function<void()>> pending;
 };
 
+// A pager that, as the real one does, reads the list when it is told of a
+// change: were the list's lock still held, the read would never return.
 class RecordingPager : public QObject, public PagerScreen {
  public:
   std::optional<QString> currentVideo() const override { return video; }
-  void moveCurrentPage(std::int64_t position) override { moves.push_back(position); }
+  void moveCurrentPage(std::int64_t position) override {
+    moves.push_back(position);
+    found.push_back(videoAt(position));
+  }
   void slideToPage(std::int64_t position, bool forward, std::function<void()> finished) override {
     slides.push_back({position, forward});
+    found.push_back(videoAt(position));
     finished();
   }
   void closeForEmptyLibrary() override { closed = true; }
 
+  const HVVideoAccessManager* list = nullptr;
   std::optional<QString> video;
   std::vector<std::int64_t> moves;
+  // The video the list held at each position the pager was told of.
+  std::vector<QString> found;
   std::vector<std::pair<std::int64_t, bool>> slides;
   bool closed = false;
+
+ private:
+  QString videoAt(std::int64_t position) const {
+    const std::optional<UrlAssetVideo> entry = list ? list->totalAt(position) : std::nullopt;
+    return entry ? entry->asset.localIdentifier : QString();
+  }
 };
 
 class RecordingCamera : public QObject, public MainScreen {
@@ -322,6 +337,7 @@ TEST_F(VideoListTest, ThePagersVideoKeepsItsPlaceWhenOthersComeAndGo) {
   fetch(10);
   manager->pagerVC.set(&pager);
   manager->setCurrentVCDisplayed(VCDisplayed::pager);
+  pager.list = manager.get();
   pager.video = "v4";
   library->insert({100});
   ASSERT_TRUE(runEventsUntil([&] { return pager.moves.size() == 1; }));
@@ -330,6 +346,8 @@ TEST_F(VideoListTest, ThePagersVideoKeepsItsPlaceWhenOthersComeAndGo) {
   ASSERT_TRUE(runEventsUntil([&] { return pager.moves.size() == 2; }));
   EXPECT_EQ(pager.moves.back(), 3);
   EXPECT_TRUE(pager.slides.empty());
+  // Each time the pager read the list it found its own video there.
+  EXPECT_EQ(pager.found, (std::vector<QString>{"v4", "v4"}));
 }
 
 TEST_F(VideoListTest, DeletionAsksTheLibraryForTheVideosAtThePositions) {
