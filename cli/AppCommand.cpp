@@ -2,6 +2,7 @@
 
 #include "app/shell/CameraApp.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/Translations.h"
 #include "cli/CameraChoice.h"
 #include "cli/Flags.h"
 #include "cli/Version.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSize>
-#include <QTranslator>
 
 #include <algorithm>
 #include <charconv>
@@ -202,15 +202,9 @@ int runApp(int argc, char** argv, const std::vector<std::string>& arguments) {
   }
   // The translation for the user's language: beside the program in the build,
   // in the installed tree's data folder.
-  QTranslator translator;
   const QString programFolder = QCoreApplication::applicationDirPath();
-  for (const QString& folder : {programFolder + QStringLiteral("/translations"),
-                                programFolder + QStringLiteral("/" TEMPELLO_TRANSLATIONS_FROM_PROGRAM)}) {
-    if (translator.load(QLocale(), QStringLiteral("tempello"), QStringLiteral("_"), folder)) {
-      QCoreApplication::installTranslator(&translator);
-      break;
-    }
-  }
+  shell::installTranslations(QLocale(), {programFolder + QStringLiteral("/translations"),
+                                         programFolder + QStringLiteral("/" TEMPELLO_TRANSLATIONS_FROM_PROGRAM)});
 
   auto opened = openCamera(app.camera, kCameraFramesPerSecond);
   if (auto* failure = std::get_if<CameraFailure>(&opened)) {

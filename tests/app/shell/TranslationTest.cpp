@@ -1,10 +1,13 @@
 // The German translation the build compiles beside the program answers tr() as
-// the classes ask: under their namespace-qualified names.
+// the classes ask: under their namespace-qualified names; Qt's own texts come
+// in German with it.
 #include "app/gallery/GalleryViewController.h"
 #include "app/gallery/TopBar.h"
 #include "app/gallery/VideoCollectionCell.h"
+#include "app/shell/Translations.h"
 #include "platform/system/ShareDialog.h"
 
+#include <QCoreApplication>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,27 @@ TEST(TranslationTest, TheGermanTranslationAnswersTheClassesOwnContexts) {
   // The plural form for 3 (tr() puts the number in for %n).
   EXPECT_EQ(german.translate(gallery::GalleryViewController::staticMetaObject.className(), "Delete %n videos?", nullptr, 3),
             QStringLiteral("%n Videos löschen?"));
+}
+
+// Installed for German, both catalogues answer: Tempello's and Qt's (the
+// standard buttons); for English there is nothing to install.
+TEST(TranslationTest, GermanInstallsTempellosAndQtsOwnTexts) {
+  const QStringList folders = {QStringLiteral("/nonexistent"), QStringLiteral(TEMPELLO_BIN_DIR "/translations")};
+  const shell::InstalledTranslations english = shell::installTranslations(QLocale(QLocale::English), folders);
+  EXPECT_FALSE(english.tempello);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+  const shell::InstalledTranslations german =
+      shell::installTranslations(QLocale(QLocale::German, QLocale::Germany), folders);
+  EXPECT_TRUE(german.tempello);
+  EXPECT_TRUE(german.qt);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(QCoreApplication::translate(gallery::TopBar::staticMetaObject.className(), "Select"),
+            QString::fromUtf8("Auswählen"));
+  for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
 }
 
 }  // namespace
