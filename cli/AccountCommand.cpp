@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <clocale>
 #include <iostream>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ int runAccount(const std::vector<std::string>& arguments) {
   char name[] = "tempello";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt took the user's; numbers keep a point (see main)
   account::AccountClient client(account::AccountClient::standardConfiguration(), [noBrowser](const QUrl& address) {
     const QString text = address.toString(QUrl::FullyEncoded);
     // The browser is started with the address as its one argument, never through a shell.

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -214,6 +215,7 @@ int runCapture(const CaptureOptions& options) {
   char name[] = "tempello";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt took the user's; numbers keep a point (see main)
 
   auto opened = openCamera(options.camera, cameraFramesPerSecond(options.plan));
   if (auto* failure = std::get_if<CameraFailure>(&opened)) {

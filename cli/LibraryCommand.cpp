@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
@@ -227,6 +228,7 @@ int runLibrary(const std::vector<std::string>& arguments) {
   char name[] = "tempello";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt took the user's; numbers keep a point (see main)
   return command->run(given);
 }
 

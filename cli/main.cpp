@@ -13,6 +13,8 @@
 #include "cli/Usage.h"
 #include "platform/photos/PhotoLibrary.h"
 
+#include <QLocale>
+
 #include <iostream>
 #include <string>
 #include <variant>
@@ -60,6 +62,10 @@ int run(int argc, char** argv) {
   }
   // Flags alone open the camera screen (or print its help or the version).
   if (arguments.empty() || arguments[0].starts_with("-")) return runApp(argc, argv, arguments);
+  // The commands print numbers as their flags take them, with a point,
+  // whatever the user's language: through QLocale, and through the C library
+  // once a command's QCoreApplication has set its locale from the environment.
+  QLocale::setDefault(QLocale::c());
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (arguments[0] == "capture") return capture(rest);
   if (arguments[0] == "library") return runLibrary(rest);
