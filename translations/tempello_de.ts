@@ -110,7 +110,7 @@
 <context>
     <name>tempello::SceneDelegate</name>
     <message>
-        <location filename="../app/shell/SceneDelegate.cpp" line="19"/>
+        <location filename="../app/shell/SceneDelegate.cpp" line="22"/>
         <source>Tempello</source>
         <translation>Tempello</translation>
     </message>
@@ -118,145 +118,145 @@
 <context>
     <name>tempello::ViewController</name>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="66"/>
-        <location filename="../app/camera/ViewController.cpp" line="343"/>
+        <location filename="../app/camera/ViewController.cpp" line="70"/>
+        <location filename="../app/camera/ViewController.cpp" line="411"/>
         <source>Tempello</source>
         <translation>Tempello</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="93"/>
+        <location filename="../app/camera/ViewController.cpp" line="97"/>
         <source>%1.
 Connect it again: Tempello picks it up as soon as it is back.</source>
         <translation>%1.
 Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="359"/>
+        <location filename="../app/camera/ViewController.cpp" line="429"/>
         <source>Tempello — frame %1 of %2</source>
         <translation>Tempello — Bild %1 von %2</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="434"/>
         <source>Finishing the movie: 1 frame left to encode</source>
         <translation>Der Film wird fertiggestellt: noch 1 Bild zu kodieren</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="435"/>
         <source>Finishing the movie: %1 frames left to encode</source>
         <translation>Der Film wird fertiggestellt: noch %1 Bilder zu kodieren</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="437"/>
         <source>about %1 left</source>
         <translation>noch etwa %1</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="455"/>
         <source>Stored %1 frames in the video library.</source>
         <translation>%1 Bilder in der Videobibliothek gespeichert.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="458"/>
         <source>%1 frames kept: they are stored the next time Tempello starts.</source>
         <translation>%1 Bilder behalten: Sie werden beim nächsten Start von Tempello gespeichert.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="461"/>
         <source>Fewer than 2 frames were taken: nothing was kept.</source>
         <translation>Weniger als 2 Bilder aufgenommen: Nichts wurde behalten.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="464"/>
         <source>The movie could not be written.</source>
         <translation>Der Film konnte nicht geschrieben werden.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="467"/>
         <source>Writing stopped early.</source>
         <translation>Das Schreiben wurde vorzeitig beendet.</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="344"/>
         <source>Self-timer</source>
         <translation>Selbstauslöser</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="345"/>
         <source>Level</source>
         <translation>Wasserwaage</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="346"/>
         <source>Grid</source>
         <translation>Raster</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="347"/>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="348"/>
         <source>ISO</source>
         <translation>ISO</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="349"/>
         <source>Shutter speed</source>
         <translation>Belichtungszeit</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="350"/>
         <source>Exposure bias</source>
         <translation>Belichtungskorrektur</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="351"/>
         <source>Focus</source>
         <translation>Fokus</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="352"/>
         <source>White balance</source>
         <translation>Weißabgleich</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="353"/>
         <source>Focus peaking</source>
         <translation>Fokus-Peaking</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="354"/>
         <source>Histogram</source>
         <translation>Histogramm</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="355"/>
         <source>Highlight stripes</source>
         <translation>Überbelichtungswarnung</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="356"/>
         <source>Videos</source>
         <translation>Videos</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="357"/>
         <source>Full resolution or cine 4K</source>
         <translation>Volle Auflösung oder Cine 4K</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="358"/>
         <source>Record a time-lapse (Space)</source>
         <translation>Zeitraffer aufnehmen (Leertaste)</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="359"/>
         <source>Time-lapse setup</source>
         <translation>Zeitraffer einrichten</translation>
     </message>
     <message>
-        <location filename="../app/camera/ViewController.cpp" line="0"/>
+        <location filename="../app/camera/ViewController.cpp" line="360"/>
         <source>Lens</source>
         <translation>Objektiv</translation>
     </message>
@@ -282,35 +282,35 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::gallery::CustomPlayerVC</name>
     <message>
-        <location filename="../app/gallery/CustomPlayerVC.cpp" line="88"/>
+        <location filename="../app/gallery/CustomPlayerVC.cpp" line="91"/>
         <source>Delete this video?</source>
         <translation>Dieses Video löschen?</translation>
     </message>
     <message>
-        <location filename="../app/gallery/CustomPlayerVC.cpp" line="89"/>
+        <location filename="../app/gallery/CustomPlayerVC.cpp" line="92"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location filename="../app/gallery/CustomPlayerVC.cpp" line="231"/>
-        <source>The file is not a video that can be decoded here.</source>
-        <translation>Die Datei ist kein Video, das hier dekodiert werden kann.</translation>
+        <location filename="../app/gallery/CustomPlayerVC.cpp" line="248"/>
+        <source>The movie file is incomplete or damaged.</source>
+        <translation>Die Filmdatei ist unvollständig oder beschädigt.</translation>
     </message>
     <message>
-        <location filename="../app/gallery/CustomPlayerVC.cpp" line="233"/>
-        <source>This video cannot be played.</source>
-        <translation>Dieses Video kann nicht abgespielt werden.</translation>
+        <location filename="../app/gallery/CustomPlayerVC.cpp" line="266"/>
+        <source>It stays in the library: you can still share it or delete it.</source>
+        <translation>Sie bleibt in der Bibliothek: Sie können sie weiterhin teilen oder löschen.</translation>
     </message>
 </context>
 <context>
     <name>tempello::gallery::GalleryNavigation</name>
     <message>
-        <location filename="../app/gallery/GalleryNavigation.cpp" line="51"/>
+        <location filename="../app/gallery/GalleryNavigation.cpp" line="58"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryNavigation.cpp" line="54"/>
+        <location filename="../app/gallery/GalleryNavigation.cpp" line="61"/>
         <source>Cannot Share</source>
         <translation>Teilen nicht möglich</translation>
     </message>
@@ -351,12 +351,12 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
         <translation>Hier erscheinen die Videos, die du aufnimmst.</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="212"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="235"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../app/gallery/GalleryViewController.cpp" line="212"/>
+        <location filename="../app/gallery/GalleryViewController.cpp" line="235"/>
         <source>Select</source>
         <translation>Auswählen</translation>
     </message>
@@ -385,7 +385,7 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::gallery::VideoCollectionCell</name>
     <message>
-        <location filename="../app/gallery/VideoCollectionCell.cpp" line="58"/>
+        <location filename="../app/gallery/VideoCollectionCell.h" line="25"/>
         <source>Cannot play</source>
         <translation>Nicht abspielbar</translation>
     </message>
@@ -393,52 +393,52 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::onboarding::LoginViewController2</name>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="37"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="36"/>
         <source>Sign in</source>
         <translation>Anmelden</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="50"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="49"/>
         <source>Subscribe to our newsletter</source>
         <translation>Unseren Newsletter abonnieren</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="59"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="58"/>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="68"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="67"/>
         <source>Sign in to join the Tempello newsletter</source>
         <translation>Melden Sie sich für den Tempello-Newsletter an</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="75"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="74"/>
         <source>Get access to exclusive discounts on our products, pro tips and news on future updates.</source>
         <translation>Erhalten Sie exklusive Rabatte auf unsere Produkte, Profi-Tipps und Neuigkeiten zu kommenden Updates.</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="90"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="89"/>
         <source>Your name and e-mail address are used only to send you the newsletter. You can delete your account at any time in the settings.</source>
         <translation>Ihr Name und Ihre E-Mail-Adresse dienen nur dem Versand des Newsletters. Sie können Ihr Konto jederzeit in den Einstellungen löschen.</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="98"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="97"/>
         <source>Privacy Policy</source>
         <translation>Datenschutzerklärung</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="151"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="154"/>
         <source>Continue in your browser…</source>
         <translation>Weiter in Ihrem Browser …</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="160"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="162"/>
         <source>Signed in</source>
         <translation>Angemeldet</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/LoginViewController2.cpp" line="160"/>
+        <location filename="../app/onboarding/LoginViewController2.cpp" line="162"/>
         <source>Sign-in failed</source>
         <translation>Anmeldung fehlgeschlagen</translation>
     </message>
@@ -446,33 +446,33 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::onboarding::PermissionViewController2</name>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="52"/>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="67"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="55"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="70"/>
         <source>Permissions</source>
         <translation>Berechtigungen</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="72"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="75"/>
         <source>To get started, Tempello needs your permissions:</source>
         <translation>Zum Start braucht Tempello Ihre Erlaubnis:</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="82"/>
         <source>Gallery</source>
         <translation>Galerie</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="79"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="82"/>
         <source>Camera</source>
         <translation>Kamera</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="92"/>
-        <source>Tempello needs full access to your videos folder; limited access is not enough.</source>
-        <translation>Tempello braucht vollen Zugriff auf Ihren Videos-Ordner; eingeschränkter Zugriff reicht nicht.</translation>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="95"/>
+        <source>Tempello needs full access to your videos folder; limited access is not enough. Tap Gallery to allow it.</source>
+        <translation>Tempello braucht vollen Zugriff auf Ihren Videos-Ordner; eingeschränkter Zugriff reicht nicht. Tippen Sie auf Galerie, um ihn zu erlauben.</translation>
     </message>
     <message>
-        <location filename="../app/onboarding/PermissionViewController2.cpp" line="98"/>
+        <location filename="../app/onboarding/PermissionViewController2.cpp" line="102"/>
         <source>Continue</source>
         <translation>Weiter</translation>
     </message>
@@ -541,12 +541,12 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::settings::FooterView</name>
     <message>
-        <location filename="../app/settings/SettingsHeaders.cpp" line="66"/>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="72"/>
         <source>App Version - </source>
         <translation>App-Version - </translation>
     </message>
     <message>
-        <location filename="../app/settings/SettingsHeaders.cpp" line="67"/>
+        <location filename="../app/settings/SettingsHeaders.cpp" line="73"/>
         <source>App Version %1</source>
         <translation>App-Version %1</translation>
     </message>
@@ -554,190 +554,170 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::settings::HVSettingsMainViewController</name>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="32"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="31"/>
         <source>SETTINGS</source>
         <translation>EINSTELLUNGEN</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="35"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="34"/>
         <source>Camera</source>
         <translation>Kamera</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="60"/>
         <source>Video Options</source>
         <translation>Videooptionen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="58"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="60"/>
         <source>Backup and Energy Savings</source>
         <translation>Sicherung und Energiesparen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="64"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="73"/>
         <source>Discover our apps</source>
         <translation>Unsere Apps entdecken</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="73"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="102"/>
         <source>Info and support</source>
         <translation>Info und Hilfe</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="77"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="84"/>
         <source>Show us some love!</source>
         <translation>Zeigen Sie uns etwas Liebe!</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="78"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="85"/>
         <source>Join our community</source>
         <translation>Werden Sie Teil unserer Community</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="79"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
         <source>Subscribe to our newsletter</source>
         <translation>Unseren Newsletter abonnieren</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="82"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="91"/>
         <source>Discover more at %1</source>
         <translation>Mehr unter %1</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="84"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="93"/>
         <source>FAQ</source>
         <translation>Häufige Fragen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="85"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="94"/>
         <source>App Tutorial</source>
         <translation>Anleitung</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="86"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="96"/>
         <source>Get in touch</source>
         <translation>Kontakt</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="87"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="98"/>
         <source>Delete your account</source>
         <translation>Ihr Konto löschen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="88"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="100"/>
         <source>Privacy policy</source>
         <translation>Datenschutzerklärung</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="89"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="101"/>
         <source>Terms of use</source>
         <translation>Nutzungsbedingungen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="112"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="125"/>
         <source>No account service</source>
         <translation>Kein Kontodienst</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="122"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="131"/>
         <source>Delete Account</source>
         <translation>Konto löschen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="123"/>
+        <location filename="../app/settings/HVSettingsMainViewController.cpp" line="131"/>
         <source>Do you wish to delete your account from our servers?</source>
         <translation>Möchten Sie Ihr Konto von unseren Servern löschen?</translation>
-    </message>
-    <message>
-        <location filename="../app/settings/Links.cpp" line="45"/>
-        <source>Hours of night sky in one picture</source>
-        <translation>Stunden Nachthimmel in einem Bild</translation>
-    </message>
-    <message>
-        <location filename="../app/settings/Links.cpp" line="48"/>
-        <source>Long exposures without a tripod</source>
-        <translation>Langzeitbelichtungen ohne Stativ</translation>
-    </message>
-    <message>
-        <location filename="../app/settings/Links.cpp" line="51"/>
-        <source>Draw with light in the dark</source>
-        <translation>Mit Licht im Dunkeln zeichnen</translation>
-    </message>
-    <message>
-        <location filename="../app/settings/Links.cpp" line="54"/>
-        <source>Silky rivers, seas and waterfalls</source>
-        <translation>Seidige Flüsse, Meere und Wasserfälle</translation>
     </message>
 </context>
 <context>
     <name>tempello::settings::HVVideoOptionsViewController</name>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="25"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="35"/>
         <source>Video Options</source>
         <translation>Videooptionen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="29"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="43"/>
         <source>Backup</source>
         <translation>Sicherung</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="34"/>
-        <source>When ON, Tempello will save a backup video in the document folder of the File&apos;s app.</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <source>When ON, Tempello keeps a copy of every video in %1.</source>
+        <translation>Wenn EIN, behält Tempello eine Kopie jedes Videos in %1.</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="37"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="47"/>
         <source>Enable Backup</source>
         <translation>Sicherung einschalten</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
         <source>Battery Saving Mode</source>
         <translation>Akku-Sparmodus</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="39"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="49"/>
         <source>When ON, Tempello will dim the screen for saving energy.</source>
         <translation>Wenn EIN, dunkelt Tempello den Bildschirm ab, um Energie zu sparen.</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="42"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="52"/>
         <source>Save Energy</source>
         <translation>Energie sparen</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="44"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="54"/>
         <source>Motion Effects</source>
         <translation>Bewegungseffekte</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="45"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.cpp" line="55"/>
         <source>Choose Unlimited for slow moving objects like clouuds. Experiment with the other options for fast moving subjects like cars or people.</source>
         <translation>Wählen Sie „Unbegrenzt“ für langsame Motive wie Wolken. Probieren Sie die anderen Einstellungen für schnelle Motive wie Autos oder Menschen.</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.h" line="30"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="32"/>
         <source>Unlimited</source>
         <translation>Unbegrenzt</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.h" line="31"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="33"/>
         <source>Very Fast</source>
         <translation>Sehr schnell</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.h" line="32"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="34"/>
         <source>Fast</source>
         <translation>Schnell</translation>
     </message>
     <message>
-        <location filename="../app/settings/HVVideoOptionsViewController.h" line="33"/>
+        <location filename="../app/settings/HVVideoOptionsViewController.h" line="35"/>
         <source>Normal</source>
         <translation>Normal</translation>
     </message>
@@ -758,22 +738,22 @@ Schließen Sie sie wieder an: Tempello verwendet sie, sobald sie zurück ist.</t
 <context>
     <name>tempello::settings::SettingsNavigation</name>
     <message>
-        <location filename="../app/settings/SettingsNavigation.cpp" line="63"/>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="89"/>
         <source>Account deleted</source>
         <translation>Konto gelöscht</translation>
     </message>
     <message>
-        <location filename="../app/settings/SettingsNavigation.cpp" line="63"/>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="89"/>
         <source>Your request was succesful. Please note that it may require some time before your credentials are removed from our servers.</source>
         <translation>Ihre Anfrage war erfolgreich. Bitte beachten Sie, dass es einige Zeit dauern kann, bis Ihre Zugangsdaten von unseren Servern entfernt sind.</translation>
     </message>
     <message>
-        <location filename="../app/settings/SettingsNavigation.cpp" line="66"/>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="92"/>
         <source>Account not deleted</source>
         <translation>Konto nicht gelöscht</translation>
     </message>
     <message>
-        <location filename="../app/settings/SettingsNavigation.cpp" line="67"/>
+        <location filename="../app/settings/SettingsNavigation.cpp" line="93"/>
         <source>Your request could not be sent to our servers (%1). Please try again later.</source>
         <translation>Ihre Anfrage konnte nicht an unsere Server gesendet werden (%1). Bitte versuchen Sie es später erneut.</translation>
     </message>
