@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/kit/Colors.h"
+#include "app/model/DecimalText.h"
 #include "app/kit/FillEquallyRow.h"
 
 namespace tempello {
@@ -10,7 +11,7 @@ namespace {
 
 HVCameraSettingView* makeCell(const char* id, QGraphicsItem* bar) {
   auto* cell = new HVCameraSettingView(QString::fromLatin1(id), bar);
-  cell->setValueText(QStringLiteral("0.0"));
+  cell->setValueText(QString::fromStdString(decimalText(0.0, 1)));  // until the camera reports
   return cell;
 }
 
